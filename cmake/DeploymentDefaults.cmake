@@ -1,0 +1,15 @@
+# Deployment settings: build-time defaults. An installation may override each of them with
+# deployment.ini beside the executable (section [deployment], the key in the comment).
+set(BRISQA_SERVICE_BASE_ADDRESS "http://127.0.0.1:8088" CACHE STRING "service_base_address: scheme and host of the back end")
+set(BRISQA_UPDATE_FEED_ADDRESS "" CACHE STRING "update_feed_address: appcast feed of new versions (empty: no update check)")
+set(BRISQA_UPDATE_PUBLIC_KEY "" CACHE STRING "update_public_key: Ed25519 public key (Base64) that signs the installers")
+set(BRISQA_POSTCODE_BASE_ADDRESS "https://viacep.com.br" CACHE STRING "postcode_base_address: scheme and host of the postcode service")
+set(BRISQA_DEFAULT_PRODUCT_IMAGE "" CACHE STRING "default_product_image: picture of a product without its own")
+set(BRISQA_EMAIL_DOMAINS "@gmail.com;@hotmail.com;@outlook.com" CACHE STRING "email_domains: the three e-mail domain shortcuts, separated by ;")
+set(BRISQA_REQUEST_TIMEOUT_SECONDS "60" CACHE STRING "request_timeout_seconds: time limit of one service request")
+set(BRISQA_SAT_SOFTWARE_HOUSE_CNPJ_PRODUCTION "" CACHE STRING "sat_software_house_cnpj_production: 14 digits")
+set(BRISQA_SAT_SOFTWARE_HOUSE_CNPJ_TEST "16716114000172" CACHE STRING "sat_software_house_cnpj_test: 14 digits")
+set(BRISQA_SAT_SIGN_AC_TEST "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT" CACHE STRING "sat_sign_ac_test: signAC of the test environment")
+set(BRISQA_SAT_EMITTER_CNPJ_TEST "08723218000186" CACHE STRING "sat_emitter_cnpj_test: 14 digits")
+set(BRISQA_SAT_EMITTER_IE_TEST "149626224113" CACHE STRING "sat_emitter_ie_test: 12 digits")
+set(BRISQA_SAT_EMITTER_NAME_TEST "NOME DA SUA EMPRESA" CACHE STRING "sat_emitter_name_test: emitter name on the test receipt")

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace brisqa {
+
+// The deployment settings: fixed at build time (CMake cache) or at installation
+// (deployment.ini beside the executable, section [deployment]). Nothing comes from the
+// command line or the environment. Classes take the values they need as constructor
+// arguments, so tests can point them anywhere.
+struct Settings {
+    QString serviceBaseAddress;   // scheme and host of the back end, no trailing "/"
+    QString updateFeedAddress;    // appcast feed; empty disables the update check
+    QString updatePublicKey;      // Base64 Ed25519 key that signs the installers
+    QString postcodeBaseAddress;  // scheme and host of the postcode service
+    QString defaultProductImage;  // picture of a product without its own
+    QStringList emailDomains;     // the three e-mail domain shortcuts, "@" included
+    int requestTimeoutSeconds = 60; // connect/transfer limit of one service request
+    int updateCheckIntervalSeconds = 3600;
+
+    // SAT environment values.
+    QString satSoftwareHouseCnpjProduction;
+    QString satSoftwareHouseCnpjTest;
+    QString satSignAcTest;
+    QString satEmitterCnpjTest;
+    QString satEmitterIeTest;
+    QString satEmitterNameTest;
+
+    // The build-time defaults.
+    static Settings defaults();
+    // The defaults overridden by the [deployment] section of the given ini file, when it exists.
+    static Settings fromFile(const QString &iniPath);
+    // What the running program uses: deployment.ini beside the executable over the defaults.
+    static Settings forApplication();
+};
+
+} // namespace brisqa

@@ -1,0 +1,99 @@
+#include "services/json_node.h"
+#include "services/settings.h"
+#include "services/text_forms.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brisqa;
+
+class TestTextForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shortestDecimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integral keeps .0") << 150.0 << "150.0";
+        QTest::newRow("one decimal") << 12.5 << "12.5";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative") << -3.0 << "-3.0";
+        QTest::newRow("binary noise kept") << 0.1 * 3 << "0.30000000000000004";
+        QTest::newRow("cents") << 1234.56 << "1234.56";
+    }
+    void shortestDecimal()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(text::shortestDecimal(value), expected);
+    }
+
+    void displayForms()
+    {
+        QCOMPARE(text::money(1234.56), QString::fromUtf8("R$\u00A01.234,56"));
+        QCOMPARE(text::amount(1234.5), QStringLiteral("1.234,50"));
+        QCOMPARE(text::moneyNoSymbol(0), QString::fromUtf8("\u00A00,00"));
+        QCOMPARE(text::fixed(12.5, 2), QStringLiteral("12.50"));
+        QCOMPARE(text::fixed(1, 4), QStringLiteral("1.0000"));
+        QCOMPARE(text::date(QDate(2024, 5, 1)), QStringLiteral("01/05/2024"));
+        QCOMPARE(text::parseAmount(QStringLiteral("1234,56")), std::optional<double>(1234.56));
+        QCOMPARE(text::parseAmount(QStringLiteral("1.234,56")), std::optional<double>(1234.56));
+        QCOMPARE(text::parseAmount(QStringLiteral(",12")), std::optional<double>(0.12));
+        QCOMPARE(text::parseAmount(QString()), std::nullopt);
+        QCOMPARE(text::parseAmount(QStringLiteral("abc")), std::nullopt);
+    }
+
+    void dateTimeForms()
+    {
+        const QDateTime local(QDate(2024, 5, 1), QTime(0, 0));
+        QCOMPARE(text::standardDateTime(local), QStringLiteral("2024-05-01 00:00:00.000"));
+        const QDateTime utc(QDate(2024, 5, 1), QTime(15, 30, 0, 250), Qt::UTC);
+        QCOMPARE(text::standardDateTime(utc), QStringLiteral("2024-05-01 15:30:00.250Z"));
+        QCOMPARE(text::isoDateTime(utc), QStringLiteral("2024-05-01T15:30:00.250Z"));
+    }
+
+    void jsonNodeKeepsOrderAndFractions()
+    {
+        JsonNode body = JsonNode::object({
+            {QStringLiteral("z"), 150.0},
+            {QStringLiteral("a"), 1},
+            {QStringLiteral("m"), JsonNode()},
+            {QStringLiteral("s"), QStringLiteral("ç\"\n\x01")},
+            {QStringLiteral("l"), JsonNode::array({true, 0.5})},
+        });
+        QCOMPARE(body.toJson(),
+                 QByteArray("{\"z\":150.0,\"a\":1,\"m\":null,\"s\":\"\xc3\xa7\\\"\\n\\u0001\",\"l\":[true,0.5]}"));
+        // What we write parses back to the same values.
+        const QJsonDocument doc = QJsonDocument::fromJson(body.toJson());
+        QCOMPARE(doc.object().value(QStringLiteral("s")).toString(), QStringLiteral("ç\"\n\x01"));
+        QCOMPARE(JsonNode::fromJsonValue(doc.object().value(QStringLiteral("l"))).toJson(), QByteArray("[true,0.5]"));
+        QCOMPARE(JsonNode::fromJsonValue(doc.object().value(QStringLiteral("a"))).toJson(), QByteArray("1"));
+    }
+
+    void settingsOverriddenByIni()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("deployment.ini"));
+        const Settings defaults = Settings::fromFile(ini); // missing file: defaults
+        QCOMPARE(defaults.satSoftwareHouseCnpjTest, QStringLiteral("16716114000172"));
+        QCOMPARE(defaults.requestTimeoutSeconds, 60);
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[deployment]\nservice_base_address=https://api.example.com.br/\n"
+                "postcode_base_address=http://127.0.0.1:9/\nemail_domains=\"@a.com;@b.com;@c.com\"\n"
+                "request_timeout_seconds=5\n");
+        f.close();
+        const Settings s = Settings::fromFile(ini);
+        QCOMPARE(s.serviceBaseAddress, QStringLiteral("https://api.example.com.br"));
+        QCOMPARE(s.postcodeBaseAddress, QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(s.emailDomains, (QStringList{"@a.com", "@b.com", "@c.com"}));
+        QCOMPARE(s.requestTimeoutSeconds, 5);
+        QCOMPARE(s.satEmitterIeTest, defaults.satEmitterIeTest);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextForms)
+#include "test_text_forms.moc"
