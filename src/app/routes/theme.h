@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The look of the whole client: one palette, one stylesheet, the pt_BR locale and Qt's own
+// Portuguese texts for its standard controls. Widgets pick variants through dynamic
+// properties ("variant" on buttons and frames) instead of styling themselves.
+namespace brisqa::theme {
+
+inline constexpr QRgb primary = 0xFF00374B;     // brand colour
+inline constexpr QRgb disabled = 0xFF999999;
+inline constexpr QRgb secondary = 0xFF2196F3;   // links, outlined buttons of the message dialog
+inline constexpr QRgb submit = 0xFF435F7A;      // fill of the login and recovery buttons
+inline constexpr QRgb loginBackground = 0xFFEEEEEE;
+inline constexpr QRgb success = 0xFF4CAF50;
+inline constexpr QRgb error = 0xFFB00020;
+
+// The brand theme of the date and time pickers.
+namespace picker {
+inline constexpr QRgb primary = 0xFF00374B;
+inline constexpr QRgb onPrimary = 0xFFFFFFFF;
+inline constexpr QRgb secondary = 0xFF03DAC6;
+inline constexpr QRgb onSecondary = 0xFF000000;
+inline constexpr QRgb surface = 0xFFFFFFFF;
+inline constexpr QRgb onSurface = 0xFF000000;
+} // namespace picker
+
+// Palette and stylesheet of the light theme.
+void apply(QApplication &app);
+QString styleSheet();
+
+// pt_BR as the default locale, and Qt's Portuguese translations of its own texts. Returns
+// false when the translation file is not installed (the English texts stay).
+bool installLocale(QApplication &app);
+
+// "#00374B" -> 0xFF00374B. A missing or malformed value gives the brand colour.
+QColor companyColor(const QString &primaryColor);
+// The relative luminance of a colour (sRGB, 0..1).
+double relativeLuminance(const QColor &c);
+// Icons over a background: black above luminance 0.179, white otherwise.
+QColor iconColorOver(const QColor &background);
+
+// Marks a push button with one of the stylesheet's variants: "raised", "outlined", "text", "link".
+void setVariant(QWidget *w, const char *variant);
+
+} // namespace brisqa::theme
