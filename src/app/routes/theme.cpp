@@ -120,3 +120,14 @@ void setVariant(QWidget *w, const char *variant)
 }
 
 } // namespace brisqa::theme
+
+static void initBrisqaImages()
+{
+    Q_INIT_RESOURCE(images);
+}
+
+void brisqa::initResources()
+{
+    static const bool done = (initBrisqaImages(), true);
+    Q_UNUSED(done);
+}

@@ -48,3 +48,8 @@ QColor iconColorOver(const QColor &background);
 void setVariant(QWidget *w, const char *variant);
 
 } // namespace brisqa::theme
+
+namespace brisqa {
+// Registers the client's images (":/assets/images/...") when the library is linked statically.
+void initResources();
+} // namespace brisqa

@@ -1,0 +1,133 @@
+#include "app/widgets/verdanta_text_form_field.h"
+
+#include "app/widgets/icons.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+namespace {
+
+const char *passwordLabel = "Senha";
+
+QString css(const QColor &c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb) : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+} // namespace
+
+VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor &enabledBorder, const QColor &focusedBorder,
+                                             const QColor &fill, std::function<void(const QString &)> onEnter, QWidget *parent)
+    : QWidget(parent), m_label(label)
+{
+    setMaximumWidth(600);
+    setMinimumWidth(120);
+    setFixedHeight(45);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("edit"));
+    m_edit->setAccessibleName(label);
+    m_edit->setStyleSheet(QStringLiteral(
+        "QLineEdit { border: 2px solid %1; border-radius: 4px; background: %3; padding: 14px 10px 0px 10px; color: black; }"
+        "QLineEdit:focus { border: 2px solid %2; }").arg(css(enabledBorder), css(focusedBorder), css(fill)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_edit);
+
+    m_floating = new QLabel(label, this);
+    m_floating->setObjectName(QStringLiteral("label"));
+    m_floating->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    if (label == QLatin1String(passwordLabel)) {
+        m_toggle = new QToolButton(this);
+        m_toggle->setObjectName(QStringLiteral("toggle"));
+        m_toggle->setAutoRaise(true);
+        m_toggle->setIconSize(QSize(15, 15));
+        m_toggle->setCursor(Qt::PointingHandCursor);
+        m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        connect(m_toggle, &QToolButton::clicked, this, [this] {
+            m_hidden = !m_hidden;
+            updateLook();
+        });
+        m_edit->setTextMargins(0, 0, 24, 0);
+    } else {
+        m_hidden = false;
+    }
+
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &t) {
+        updateLook();
+        emit textChanged(t);
+    });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this, onEnter] {
+        if (onEnter)
+            onEnter(m_edit->text());
+    });
+    m_edit->installEventFilter(this);
+    setFocusProxy(m_edit);
+    updateLook();
+}
+
+QString VerdantaTextFormField::text() const
+{
+    return m_edit->text();
+}
+
+void VerdantaTextFormField::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+void VerdantaTextFormField::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Autofocus: the first field of the window that is shown keeps the focus.
+    QWidget *current = window()->focusWidget();
+    const bool anotherFieldHasIt = current && current != m_edit && qobject_cast<VerdantaTextFormField *>(current->parentWidget());
+    if (!anotherFieldHasIt)
+        m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+bool VerdantaTextFormField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateLook();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VerdantaTextFormField::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    updateLook();
+}
+
+void VerdantaTextFormField::updateLook()
+{
+    const bool floating = m_edit->hasFocus() || !m_edit->text().isEmpty();
+    QFont f = font();
+    f.setPointSizeF(floating ? 8 : 11);
+    m_floating->setFont(f);
+    m_floating->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(floating ? QStringLiteral("#555555") : QStringLiteral("#666666")));
+    m_floating->adjustSize();
+    m_floating->move(12, floating ? 4 : (height() - m_floating->height()) / 2);
+    m_floating->raise();
+    if (m_toggle) {
+        m_edit->setEchoMode(m_hidden ? QLineEdit::Password : QLineEdit::Normal);
+        // An open eye while the text is hidden, a crossed-out eye while it is shown.
+        m_toggle->setIcon(icons::icon(m_hidden ? icons::Kind::Eye : icons::Kind::EyeOff, Qt::black, 15));
+        m_toggle->setAccessibleName(m_hidden ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha"));
+        m_toggle->resize(24, 24);
+        m_toggle->move(width() - 32, (height() - 24) / 2);
+        m_toggle->raise();
+    }
+}
+
+} // namespace brisqa
