@@ -2,6 +2,8 @@
 
 #include "services/text_forms.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVariant>
@@ -40,6 +42,57 @@ JsonNode JsonNode::fromJsonValue(const QJsonValue &value)
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         break;
+    }
+    return JsonNode();
+}
+
+QCborValue JsonNode::toCborValue() const
+{
+    if (const bool *b = std::get_if<bool>(&m_value))
+        return QCborValue(*b);
+    if (const qint64 *i = std::get_if<qint64>(&m_value))
+        return QCborValue(*i);
+    if (const double *d = std::get_if<double>(&m_value))
+        return QCborValue(*d);
+    if (const QString *s = std::get_if<QString>(&m_value))
+        return QCborValue(*s);
+    if (const Array *a = std::get_if<Array>(&m_value)) {
+        QCborArray out;
+        for (const JsonNode &e : *a)
+            out.append(e.toCborValue());
+        return out;
+    }
+    if (const Object *o = std::get_if<Object>(&m_value)) {
+        QCborMap out;
+        for (const Member &m : *o)
+            out.insert(m.first, m.second.toCborValue());
+        return out;
+    }
+    return QCborValue(nullptr);
+}
+
+JsonNode JsonNode::fromCborValue(const QCborValue &value)
+{
+    if (value.isBool())
+        return JsonNode(value.toBool());
+    if (value.isInteger())
+        return JsonNode(value.toInteger());
+    if (value.isDouble())
+        return JsonNode(value.toDouble());
+    if (value.isString())
+        return JsonNode(value.toString());
+    if (value.isArray()) {
+        Array a;
+        for (const QCborValue &e : value.toArray())
+            a.append(fromCborValue(e));
+        return JsonNode(a);
+    }
+    if (value.isMap()) {
+        Object o;
+        const QCborMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            o.append({it.key().toString(), fromCborValue(it.value())});
+        return JsonNode(o);
     }
     return JsonNode();
 }

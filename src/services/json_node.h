@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborValue>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -56,6 +57,11 @@ public:
     QByteArray toJson() const;
     // The same value as Qt's JSON (loses the key order).
     QJsonValue toJsonValue() const;
+    // The same value as CBOR, which keeps everything this value holds: the key order and
+    // integers apart from numbers (Qt's JSON turns 150.0 into 150). fromCborValue reads it
+    // back; CBOR kinds that JSON lacks (bytes, tags, ...) read as null.
+    QCborValue toCborValue() const;
+    static JsonNode fromCborValue(const QCborValue &value);
 
     friend bool operator==(const JsonNode &, const JsonNode &) = default;
 

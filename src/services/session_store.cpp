@@ -1,8 +1,69 @@
 #include "services/session_store.h"
 
+#include "services/aes_gcm.h"
+#include "services/platform/store_key_provider.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <openssl/crypto.h>
+
+#include <coroutine>
+
 namespace brisqa {
 
 namespace {
+
+// The file: this header (also authenticated as associated data), then what aesgcm::seal wrote
+// of the values as one CBOR map. CBOR keeps what JSON text would lose on the way back: integers
+// apart from numbers (150 and 150.0) and the key order of objects.
+const QByteArray kFileHeader = QByteArrayLiteral("BQSS\x01");
+
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+// co_await on a key provider: resumes with its answer, at once when it answers at once.
+class KeyAwaiter
+{
+public:
+    explicit KeyAwaiter(platform::StoreKeyProvider &provider) : m_provider(provider) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        auto state = m_state;
+        m_provider.fetchKey([state, handle](platform::StoreKey key) {
+            state->key = std::move(key);
+            state->answered = true;
+            if (!state->inSuspend)
+                handle.resume();
+        });
+        state->inSuspend = false;
+        return !state->answered; // answered already: carry on without suspending
+    }
+    platform::StoreKey await_resume() { return std::move(m_state->key); }
+
+private:
+    struct State {
+        platform::StoreKey key;
+        bool inSuspend = true;
+        bool answered = false;
+    };
+    platform::StoreKeyProvider &m_provider;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 const QString kAuthToken = QStringLiteral("authToken");
 const QString kCompanyId = QStringLiteral("companyId");
 const QString kCompanies = QStringLiteral("companies");
@@ -23,12 +84,171 @@ SessionStore::SessionStore(QObject *parent)
 {
 }
 
-SessionStore::~SessionStore() = default;
+SessionStore::SessionStore(const QString &filePath, std::unique_ptr<platform::StoreKeyProvider> keyProvider,
+                           QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath)
+    , m_keyProvider(std::move(keyProvider))
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &SessionStore::save);
+}
+
+SessionStore::~SessionStore()
+{
+    flush();
+    wipe(m_key);
+}
+
+QString SessionStore::defaultFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("session.store"));
+}
+
+std::unique_ptr<SessionStore> SessionStore::forCurrentUser()
+{
+    const QString path = defaultFilePath();
+    const QString dir = QFileInfo(path).absolutePath();
+    return std::make_unique<SessionStore>(path, platform::createStoreKeyProvider(dir.toStdString()));
+}
+
+QCoro::Task<void> SessionStore::load()
+{
+    if (!m_keyProvider || m_loadStarted)
+        co_return;
+    m_loadStarted = true;
+    QPointer<SessionStore> self(this);
+    platform::StoreKey key = co_await KeyAwaiter(*m_keyProvider);
+    if (!self)
+        co_return;
+    if (!key.ok()) {
+        // The file may be fine and the key only out of reach this time: leave the file alone.
+        qWarning("Session store: no key for %s (%s); this run keeps the session in memory only",
+                 qUtf8Printable(m_filePath), key.error.c_str());
+        co_return;
+    }
+    m_key = QByteArray(reinterpret_cast<const char *>(key.bytes.data()), qsizetype(key.bytes.size()));
+    OPENSSL_cleanse(key.bytes.data(), key.bytes.size());
+    readFile();
+    if (m_dirty)
+        scheduleSave();
+}
+
+void SessionStore::readFile()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Session store: cannot open %s (%s); this run keeps the session in memory only",
+                 qUtf8Printable(m_filePath), qUtf8Printable(file.errorString()));
+        wipe(m_key);
+        return;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    if (!content.startsWith(kFileHeader.left(4))) {
+        setAside(QStringLiteral("not a session store file"));
+        return;
+    }
+    if (!content.startsWith(kFileHeader)) {
+        setAside(QStringLiteral("unknown format version"));
+        return;
+    }
+    std::optional<QByteArray> plain = aesgcm::open(m_key, content.mid(kFileHeader.size()), kFileHeader);
+    if (!plain) {
+        setAside(QStringLiteral("truncated, damaged or written under another key"));
+        return;
+    }
+    QCborParserError error;
+    const QCborValue root = QCborValue::fromCbor(*plain, &error);
+    wipe(*plain);
+    if (error.error != QCborError::NoError || !root.isMap()) {
+        setAside(QStringLiteral("damaged contents"));
+        return;
+    }
+    const QCborMap map = root.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QString key = it.key().toString();
+        if (!m_values.contains(key))
+            m_values.insert(key, JsonNode::fromCborValue(it.value()));
+    }
+}
+
+void SessionStore::setAside(const QString &why)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
+    QString aside = m_filePath + QStringLiteral(".bad-") + stamp;
+    for (int n = 1; QFileInfo::exists(aside); ++n)
+        aside = m_filePath + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_filePath, aside)) {
+        // Never write over a file we could not keep.
+        qWarning("Session store: %s is unreadable (%s) and cannot be moved aside; this run keeps the "
+                 "session in memory only", qUtf8Printable(m_filePath), qUtf8Printable(why));
+        wipe(m_key);
+        return;
+    }
+    qWarning("Session store: %s is unreadable (%s); starting with an empty session, the file is kept as %s",
+             qUtf8Printable(m_filePath), qUtf8Printable(why), qUtf8Printable(aside));
+}
+
+void SessionStore::scheduleSave()
+{
+    m_dirty = true;
+    // Not restarted by later writes: a stream of writes still saves every kSaveDelayMs.
+    if (m_keyProvider && !m_key.isEmpty() && !m_saveTimer.isActive())
+        m_saveTimer.start();
+}
+
+void SessionStore::flush()
+{
+    m_saveTimer.stop();
+    save();
+}
+
+void SessionStore::save()
+{
+    if (!m_dirty || m_key.isEmpty())
+        return;
+    QCborMap map;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        map.insert(it.key(), it.value().toCborValue());
+    QByteArray plain = map.toCborValue().toCbor();
+    const QByteArray sealed = aesgcm::seal(m_key, plain, kFileHeader);
+    wipe(plain);
+    QString error;
+    if (sealed.isEmpty()) {
+        error = QStringLiteral("encryption failed");
+    } else {
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        QSaveFile file(m_filePath);
+        if (!file.open(QIODevice::WriteOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(kFileHeader) != kFileHeader.size()
+            || file.write(sealed) != sealed.size()
+            || !file.commit())
+            error = file.errorString();
+    }
+    if (!error.isEmpty()) {
+        // The previous file is untouched; the next write or flush tries again.
+        qWarning("Session store: cannot save %s (%s)", qUtf8Printable(m_filePath), qUtf8Printable(error));
+        return;
+    }
+    m_dirty = false;
+    emit saved();
+}
 
 QJsonValue SessionStore::value(const QString &key) const
 {
     const auto it = m_values.constFind(key);
     return it == m_values.cend() ? QJsonValue(QJsonValue::Undefined) : it->toJsonValue();
+}
+
+JsonNode SessionStore::node(const QString &key) const
+{
+    return m_values.value(key);
 }
 
 bool SessionStore::contains(const QString &key) const
@@ -39,6 +259,8 @@ bool SessionStore::contains(const QString &key) const
 void SessionStore::setValue(const QString &key, const JsonNode &value)
 {
     m_values.insert(key, value);
+    if (m_keyProvider)
+        scheduleSave();
     emit changed(key);
 }
 

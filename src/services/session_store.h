@@ -7,10 +7,18 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <QCoroTask>
+
+#include <memory>
 #include <optional>
 
 namespace brisqa {
+
+namespace platform {
+class StoreKeyProvider;
+}
 
 // The session kept between runs: token, company, operator, open cashier and a few ids.
 // Loaded once at start; reads come from memory; a write changes memory at once and is saved
@@ -18,15 +26,42 @@ namespace brisqa {
 //
 // Keys are the program's names ("authToken", "companyId", ...); the typed accessors below are
 // the way the rest of the program reads and writes them.
+//
+// On disk the store is one file encrypted with AES-256-GCM under a key that the platform keeps
+// for the user (platform/store_key_provider.h). Saves replace the file atomically: a save cut
+// short leaves the previous file whole. A file that cannot be read (damaged, truncated, another
+// key) is set aside as "<file>.bad-<UTC time>" and the session starts empty.
 class SessionStore : public QObject
 {
     Q_OBJECT
 public:
+    // How long after a write the save waits for more writes.
+    static constexpr int kSaveDelayMs = 200;
+
+    // A store in memory only: nothing is read or saved.
     explicit SessionStore(QObject *parent = nullptr);
+    // The store kept in filePath, encrypted under the key of keyProvider. Call load() once
+    // before anything reads it.
+    SessionStore(const QString &filePath, std::unique_ptr<platform::StoreKeyProvider> keyProvider,
+                 QObject *parent = nullptr);
+    // Saves what is not saved yet.
     ~SessionStore() override;
+
+    // The user's store: "session.store" in the per-user application-data folder, with this
+    // platform's key provider.
+    static std::unique_ptr<SessionStore> forCurrentUser();
+    static QString defaultFilePath();
+
+    // Reads the values saved by earlier runs. Values written before it ends win over the
+    // file's. Does nothing on an in-memory store or when called again.
+    QCoro::Task<void> load();
+    // Saves now what is not saved yet (at exit; the debounced save does the same later).
+    void flush();
 
     // Generic access: the value of a key (undefined when the key holds nothing).
     QJsonValue value(const QString &key) const;
+    // The value exactly as written (key order, 150.0 apart from 150); null when absent.
+    JsonNode node(const QString &key) const;
     bool contains(const QString &key) const;
     void setValue(const QString &key, const JsonNode &value);
 
@@ -61,12 +96,26 @@ public:
 signals:
     // A value changed in memory.
     void changed(const QString &key);
+    // The file was written.
+    void saved();
 
 private:
     std::optional<qint64> integerValue(const QString &key) const;
     std::optional<QString> textValue(const QString &key) const;
+    void scheduleSave();
+    void save();
+    void readFile();
+    void setAside(const QString &why);
 
     QHash<QString, JsonNode> m_values;
+
+    // Persistence; all empty for an in-memory store.
+    QString m_filePath;
+    std::unique_ptr<platform::StoreKeyProvider> m_keyProvider;
+    QByteArray m_key;          // known once load() got it; no save happens before
+    bool m_loadStarted = false;
+    bool m_dirty = false;      // memory holds values the file lacks
+    QTimer m_saveTimer;
 };
 
 } // namespace brisqa
