@@ -65,6 +65,8 @@ private:
 };
 
 const QString kAuthToken = QStringLiteral("authToken");
+const QString kCompany = QStringLiteral("company");
+const QString kProfessionals = QStringLiteral("professionals");
 const QString kCompanyId = QStringLiteral("companyId");
 const QString kCompanies = QStringLiteral("companies");
 const QString kOperatorId = QStringLiteral("operatorId");
@@ -258,10 +260,19 @@ bool SessionStore::contains(const QString &key) const
 
 void SessionStore::setValue(const QString &key, const JsonNode &value)
 {
+    store(key, value);
+    emit changed(key);
+}
+
+void SessionStore::store(const QString &key, const JsonNode &value)
+{
     m_values.insert(key, value);
+    if (key == kCompany)
+        m_company.reset();
+    else if (key == kProfessionals)
+        m_professionals.reset();
     if (m_keyProvider)
         scheduleSave();
-    emit changed(key);
 }
 
 std::optional<qint64> SessionStore::integerValue(const QString &key) const
@@ -284,6 +295,70 @@ std::optional<QString> SessionStore::authToken() const { return textValue(kAuthT
 void SessionStore::setAuthToken(const QString &token) { setValue(kAuthToken, token); }
 std::optional<qint64> SessionStore::companyId() const { return integerValue(kCompanyId); }
 void SessionStore::setCompanyId(qint64 id) { setValue(kCompanyId, id); }
+std::optional<Company> SessionStore::company() const
+{
+    if (!m_company) {
+        m_company.emplace();
+        const QJsonValue v = value(kCompany);
+        if (v.isObject()) {
+            try {
+                m_company->emplace(Company::fromJson(v));
+            } catch (const RecordError &) {
+            }
+        }
+    }
+    return *m_company;
+}
+
+void SessionStore::setCompany(const Company &company)
+{
+    store(kCompany, company.toJson());
+    m_company.emplace(company);
+    emit changed(kCompany);
+}
+
+void SessionStore::setCompanyIdAndSelect(qint64 id)
+{
+    setCompanyId(id);
+    for (const QJsonValue &entry : companies()) {
+        try {
+            const Company c = Company::fromJson(entry);
+            if (c.id == id) {
+                setCompany(c);
+                return;
+            }
+        } catch (const RecordError &) {
+            // not a company: it cannot be the one
+        }
+    }
+}
+
+QList<Professional> SessionStore::professionals() const
+{
+    if (!m_professionals) {
+        m_professionals.emplace();
+        const QJsonValue v = value(kProfessionals);
+        if (v.isArray()) {
+            try {
+                *m_professionals = Professional::listFromJson(v);
+            } catch (const RecordError &) {
+            }
+        }
+    }
+    return *m_professionals;
+}
+
+void SessionStore::setProfessionals(const QList<Professional> &professionals)
+{
+    JsonNode::Array written;
+    written.reserve(professionals.size());
+    for (const Professional &p : professionals)
+        written.append(p.toJson());
+    store(kProfessionals, written);
+    m_professionals = professionals;
+    emit changed(kProfessionals);
+}
+
 QJsonArray SessionStore::companies() const { return value(kCompanies).toArray(); }
 void SessionStore::setCompanies(const QJsonArray &companies)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/models/company.h"
+#include "app/models/professional.h"
 #include "services/json_node.h"
 
 #include <QHash>
@@ -70,8 +72,16 @@ public:
     void setAuthToken(const QString &token);
     std::optional<qint64> companyId() const;
     void setCompanyId(qint64 id);
+    // The company of the session: the very record written during this run, else the one read
+    // from its written form; nothing when absent or unreadable.
+    std::optional<Company> company() const;
+    void setCompany(const Company &company);
     QJsonArray companies() const;                  // the company objects exactly as received
     void setCompanies(const QJsonArray &companies);
+    // Selecting a company: writes "companyId" = id, then "company" = the first entry of
+    // "companies" that reads as a Company with that id (nothing written for "company" when none
+    // does). Sign-in's company dialog and the service's company change share it.
+    void setCompanyIdAndSelect(qint64 id);
     std::optional<qint64> operatorId() const;
     void setOperatorId(std::optional<qint64> id);
     std::optional<QString> operatorName() const;
@@ -92,6 +102,10 @@ public:
     void setIdXml(qint64 id);
     std::optional<double> totalSales() const;
     void setTotalSales(double total);
+    // The professionals of the sign-in, kept as records like "company"; empty when absent
+    // or unreadable.
+    QList<Professional> professionals() const;
+    void setProfessionals(const QList<Professional> &professionals);
 
 signals:
     // A value changed in memory.
@@ -102,12 +116,16 @@ signals:
 private:
     std::optional<qint64> integerValue(const QString &key) const;
     std::optional<QString> textValue(const QString &key) const;
+    void store(const QString &key, const JsonNode &value);
     void scheduleSave();
     void save();
     void readFile();
     void setAside(const QString &why);
 
     QHash<QString, JsonNode> m_values;
+    // The records as typed values: set by their writers, or read from m_values on first use.
+    mutable std::optional<std::optional<Company>> m_company;
+    mutable std::optional<QList<Professional>> m_professionals;
 
     // Persistence; all empty for an in-memory store.
     QString m_filePath;

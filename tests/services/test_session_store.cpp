@@ -83,12 +83,29 @@ QJsonObject companyJson(qint64 id, const QString &name)
 
 const QString kToken = QStringLiteral("TOKEN-SECRET-eyJhbGciOi");
 
+Company company(qint64 id, const QString &name)
+{
+    return Company::fromJson(companyJson(id, name));
+}
+
+QList<Professional> professionalsFixture()
+{
+    Professional ana;
+    ana.id = 3;
+    ana.name = QStringLiteral("Ana Lúcia");
+    ana.profile = QStringLiteral("PROFESSIONAL");
+    Professional bia;
+    bia.id = 4;
+    bia.email = QStringLiteral("bia@example.com");
+    return {ana, bia};
+}
+
 // Every key of the session, as sign-in and the screens write it.
 void fillSession(SessionStore &s)
 {
     s.setAuthToken(kToken);
     s.setCompanyId(7);
-    s.setValue(QStringLiteral("company"), JsonNode::fromJsonValue(companyJson(7, QStringLiteral("Unidade Centro"))));
+    s.setCompany(company(7, QStringLiteral("Unidade Centro")));
     s.setCompanies(QJsonArray{companyJson(7, QStringLiteral("Unidade Centro")), companyJson(9, QStringLiteral("Unidade Sul"))});
     s.setOperatorId(42);
     s.setOperatorName(QStringLiteral("Joana Araújo"));
@@ -96,8 +113,7 @@ void fillSession(SessionStore &s)
     s.setPickupId(11);
     s.setComplementId(12);
     s.setDefaultAccountId(13);
-    s.setValue(QStringLiteral("professionals"),
-               JsonNode::array({JsonNode::object({{"id", 3}, {"name", "Ana"}})}));
+    s.setProfessionals(professionalsFixture());
     s.setEnvironment(QStringLiteral("AMBIENTE DE TESTE"));
     s.setCashierId(-1);
     s.setIdXml(555);
@@ -120,7 +136,7 @@ private slots:
         auto s = openStore(dir);
         QCOMPARE(s->authToken(), kToken);
         QCOMPARE(s->companyId(), 7);
-        QCOMPARE(s->value(QStringLiteral("company")).toObject(), companyJson(7, QStringLiteral("Unidade Centro")));
+        QCOMPARE(s->company(), company(7, QStringLiteral("Unidade Centro")));
         QCOMPARE(s->companies().size(), 2);
         QCOMPARE(s->companies().at(1).toObject(), companyJson(9, QStringLiteral("Unidade Sul")));
         QCOMPARE(s->operatorId(), 42);
@@ -130,11 +146,74 @@ private slots:
         QCOMPARE(s->pickupId(), 11);
         QCOMPARE(s->complementId(), 12);
         QCOMPARE(s->defaultAccountId(), 13);
-        QCOMPARE(s->node(QStringLiteral("professionals")).toJson(), QByteArray(R"([{"id":3,"name":"Ana"}])"));
+        QCOMPARE(s->professionals(), professionalsFixture());
         QCOMPARE(s->environment(), QStringLiteral("AMBIENTE DE TESTE"));
         QCOMPARE(s->cashierId(), -1);
         QCOMPARE(s->idXml(), 555);
         QCOMPARE(s->totalSales(), 150.0);
+    }
+
+    void recordsReadBackAsWritten()
+    {
+        QTemporaryDir dir;
+        auto s = openStore(dir);
+        Company c = company(7, QStringLiteral("Unidade Centro"));
+        c.fullAddress = QStringLiteral("Rua A, 1");
+        c.phoneNumber = QStringLiteral("11 5555-0000");
+        QStringList seen;
+        const auto listener = connect(s.get(), &SessionStore::changed, this, [&](const QString &key) {
+            if (key == QLatin1String("company"))
+                seen << s->company().value_or(Company()).fullAddress.value_or(QString()); // listeners see the record already
+        });
+        s->setCompany(c);
+        disconnect(listener);
+        QCOMPARE(seen, QStringList{QStringLiteral("Rua A, 1")});
+        // During the run: that very record. On disk: its written form, which leaves the
+        // address and phone out.
+        QCOMPARE(s->company(), c);
+        QCOMPARE(s->node(QStringLiteral("company")).toJson(), c.toJson().toJson());
+        s->flush();
+        auto restarted = openStore(dir);
+        QCOMPARE(restarted->company(), Company::fromJson(c.toJson().toJsonValue()));
+        QCOMPARE(restarted->company()->fullAddress, std::nullopt);
+
+        // A generic write replaces the record; an unreadable value reads as none.
+        s->setValue(QStringLiteral("company"), JsonNode::object({{"id", "not a number"}}));
+        QCOMPARE(s->company(), std::nullopt);
+        s->setValue(QStringLiteral("professionals"), JsonNode::array({JsonNode::object({{"id", 5}})}));
+        QCOMPARE(s->professionals().size(), 1);
+        QCOMPARE(s->professionals().first().id, 5);
+        s->setValue(QStringLiteral("professionals"), JsonNode("x"));
+        QVERIFY(s->professionals().isEmpty());
+    }
+
+    void selectingACompany_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("selected"); // the name of "company" afterwards
+        QTest::newRow("first with that id") << qint64(9) << QStringLiteral("Sul");
+        QTest::newRow("no such company keeps the old one") << qint64(99) << QStringLiteral("Antiga");
+        QTest::newRow("an unreadable entry is skipped") << qint64(12) << QStringLiteral("Doze");
+    }
+    void selectingACompany()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, selected);
+        SessionStore s;
+        s.setCompany(company(1, QStringLiteral("Antiga")));
+        s.setCompanies(QJsonArray{
+            companyJson(7, QStringLiteral("Centro")), companyJson(9, QStringLiteral("Sul")),
+            companyJson(9, QStringLiteral("Sul repetida")),
+            QJsonObject{{QStringLiteral("id"), 12}, {QStringLiteral("name"), 12}},
+            companyJson(12, QStringLiteral("Doze"))});
+        QStringList order;
+        connect(&s, &SessionStore::changed, this, [&](const QString &key) { order << key; });
+        s.setCompanyIdAndSelect(id);
+        QCOMPARE(s.companyId(), id);
+        QCOMPARE(s.company()->name, selected);
+        const QStringList expected = id == 99 ? QStringList{QStringLiteral("companyId")}
+                                              : QStringList{QStringLiteral("companyId"), QStringLiteral("company")};
+        QCOMPARE(order, expected);
     }
 
     void valuesKeepTheirJsonTypes_data()
