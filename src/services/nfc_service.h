@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/models/company.h"
+#include "services/settings.h"
+#include "services/xml_parser_service.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace brisqa {
+
+// What the program reads from a CF-e the SAT issued.
+struct CfeInfo {
+    QString xml;           // the CF-e text
+    QString invoiceNumber; // "nCFe"
+    QString invoiceSerie;  // "numeroCaixa"
+    QDateTime emissionAt;  // when it was read
+};
+
+// The CF-e texts sent to the SAT: the sale data (layout 0.07) and the cancellation, composed
+// from a sale and the company, with the test-environment values unless the company is in
+// production ("env_id" 1).
+class NfcService
+{
+public:
+    NfcService(Company company, Settings settings);
+
+    // The cancellation data for the CF-e of this access key (44 digits, without "CFe").
+    QString cancelXml(const QString &accessKey) const;
+
+    // Reads the Base64 CF-e of a SAT answer. Throws ParseError when it is not an XML CF-e.
+    static CfeInfo getInfo(const QString &base64);
+    // The Base64 CF-e as text (UTF-8).
+    static QString decodeCfe(const QString &base64);
+
+private:
+    bool production() const;
+    XmlNode ide() const;
+
+    Company m_company;
+    Settings m_settings;
+};
+
+} // namespace brisqa

@@ -1,0 +1,62 @@
+#include "services/platform/sat_library.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace brisqa::platform {
+
+namespace {
+
+std::wstring widen(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring out(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string lastErrorText(const char *what)
+{
+    return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+class Win32SatLibrary final : public SatLibrary
+{
+public:
+    explicit Win32SatLibrary(HMODULE module) : m_module(module) {}
+    ~Win32SatLibrary() override { FreeLibrary(m_module); }
+
+private:
+    void *symbol(const char *name) override
+    {
+        FARPROC fn = GetProcAddress(m_module, name);
+        if (!fn)
+            throw SatLibraryError(lastErrorText((std::string("GetProcAddress ") + name).c_str()));
+        return reinterpret_cast<void *>(fn);
+    }
+
+    HMODULE m_module;
+};
+
+} // namespace
+
+const char *SatLibrary::fileSuffix()
+{
+    return ".dll";
+}
+
+std::unique_ptr<SatLibrary> SatLibrary::load(const std::string &path)
+{
+    // The library's own dependencies are looked up in its folder first; no error dialog.
+    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE module = LoadLibraryExW(widen(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    SetErrorMode(previous);
+    if (!module)
+        throw SatLibraryError(lastErrorText("LoadLibraryExW"));
+    return std::make_unique<Win32SatLibrary>(module);
+}
+
+} // namespace brisqa::platform
