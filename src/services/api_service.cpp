@@ -1,0 +1,474 @@
+#include "services/api_service.h"
+
+#include "services/session_store.h"
+#include "services/text_forms.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+
+namespace brisqa {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// Errors of QNetworkReply that stand for an HTTP status (4xx/5xx): the answer arrived and its
+// status decides. Every other error means the answer did not arrive whole.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError
+        || (code >= 401 && code <= 499);
+}
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> params = contentType.split(';');
+    for (qsizetype i = 1; i < params.size(); ++i) {
+        const QByteArray p = params.at(i).trimmed();
+        if (p.size() > 8 && p.left(8).compare("charset=", Qt::CaseInsensitive) == 0) {
+            QByteArray name = p.mid(8).trimmed();
+            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+                name = name.mid(1, name.size() - 2);
+            return name;
+        }
+    }
+    return {};
+}
+
+// The diagnostic text of an error value: a text as it is, anything else as compact JSON.
+QString describe(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    return QStringLiteral("null");
+}
+
+JsonNode dateTimeOrNull(const QDateTime &dt)
+{
+    return dt.isValid() ? JsonNode(text::isoDateTime(dt)) : JsonNode();
+}
+
+JsonNode customerTail(const CustomerFields &c)
+{
+    return JsonNode::object({
+        {QStringLiteral("federal_tax_id"), c.federalTaxId},
+        {QStringLiteral("phones"), JsonNode::array({JsonNode::object({{QStringLiteral("number"), c.phone}})})},
+        {QStringLiteral("emails"), JsonNode::array({JsonNode::object({{QStringLiteral("address"), c.email}})})},
+        {QStringLiteral("city_id"), c.cityId},
+        {QStringLiteral("state_id"), c.stateId},
+        {QStringLiteral("country_id"), 1},
+        {QStringLiteral("address"), c.address},
+        {QStringLiteral("zip"), c.zip},
+        {QStringLiteral("neighborhood"), c.neighborhood},
+        {QStringLiteral("address_number"), c.addressNumber},
+        {QStringLiteral("complement"), c.complement},
+        {QStringLiteral("channel_id"), c.channelId},
+        {QStringLiteral("birthdate"), c.birthdate},
+    });
+}
+
+JsonNode appointmentBody(std::optional<qint64> professionalId, const std::optional<QString> &note,
+                         std::optional<qint64> customerId, const QString &status,
+                         std::optional<qint64> serviceId, const QDateTime &start, const QDateTime &end)
+{
+    return JsonNode::object({{QStringLiteral("appointment"), JsonNode::object({
+        {QStringLiteral("professional_id"), JsonNode::orNull(professionalId)},
+        {QStringLiteral("note"), JsonNode::orNull(note)},
+        {QStringLiteral("customer_id"), JsonNode::orNull(customerId)},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("service_id"), JsonNode::orNull(serviceId)},
+        {QStringLiteral("started_at"), dateTimeOrNull(start)},
+        {QStringLiteral("ended_at"), dateTimeOrNull(end)},
+    })}});
+}
+
+} // namespace
+
+QString environmentLabel(const QString &serviceBaseAddress)
+{
+    const QString last = serviceBaseAddress.mid(serviceBaseAddress.lastIndexOf(u'.') + 1);
+    if (last == u"br")
+        return QStringLiteral("AMBIENTE DE PRODUÇÃO");
+    if (last == u"dev")
+        return QStringLiteral("AMBIENTE DE TESTE");
+    return QStringLiteral("UNKNOWN ENVIRONMENT");
+}
+
+ApiService::ApiService(SessionStore &store, Settings settings, QNetworkAccessManager *network)
+    : m_store(store)
+    , m_settings(std::move(settings))
+    , m_ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
+    , m_network(network ? network : m_ownNetwork.get())
+{
+}
+
+ApiService::~ApiService() = default;
+
+ApiService::Headers ApiService::authHeader() const
+{
+    const std::optional<qint64> companyId = m_store.companyId();
+    const std::optional<QString> token = m_store.authToken();
+    return {
+        {"Content-Type", "application/json"},
+        {"X-Origin", "PDV_DESKTOP"},
+        {"X-Company-Id", companyId ? text::integer(*companyId).toUtf8() : QByteArray("null")},
+        {"Authorization", token ? token->toUtf8() : QByteArray("null")},
+    };
+}
+
+void ApiService::writeEnvironment()
+{
+    m_store.setEnvironment(environmentLabel(m_settings.serviceBaseAddress));
+}
+
+QString ApiService::pathValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
+{
+    QByteArray address = m_settings.serviceBaseAddress.toUtf8() + r.path.toUtf8();
+    for (qsizetype i = 0; i < r.query.size(); ++i) {
+        address += i == 0 ? '?' : '&';
+        address += r.query.at(i).first.toUtf8() + '=' + QUrl::toPercentEncoding(r.query.at(i).second);
+    }
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    if (!url.isValid())
+        throw TransportError(QStringLiteral("Invalid service address"));
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(m_settings.requestTimeoutSeconds * 1000);
+    for (const auto &[name, value] : authHeader())
+        request.setRawHeader(name, value);
+
+    QByteArray body;
+    if (r.body) {
+        body = r.body->toJson();
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    }
+
+    QNetworkReply *sent = nullptr;
+    switch (r.method) {
+    case Method::Get: sent = m_network->get(request); break;
+    case Method::Delete: sent = m_network->deleteResource(request); break;
+    case Method::Post: sent = m_network->post(request, body); break;
+    case Method::Put: sent = m_network->put(request, body); break;
+    }
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sent);
+
+    // Refuse an answer bigger than the limit as soon as it shows.
+    const qint64 limit = m_answerLimit;
+    auto tooBig = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.get();
+    auto check = [raw, limit, tooBig](qint64 size) {
+        if (size > limit && !*tooBig) {
+            *tooBig = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, check] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            check(length.toLongLong());
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [check](qint64 received, qint64) { check(received); });
+
+    co_await raw;
+
+    if (*tooBig)
+        throw ParseError(QStringLiteral("Answer larger than %1 bytes").arg(limit));
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = raw->error();
+    if (!statusAttribute.isValid() || (error != QNetworkReply::NoError && !isStatusError(error))) {
+        if (error == QNetworkReply::OperationCanceledError)
+            throw TransportError(QStringLiteral("No answer within the request time limit"));
+        throw TransportError(raw->errorString());
+    }
+
+    Answer answer;
+    answer.status = statusAttribute.toInt();
+    answer.body = raw->readAll();
+    answer.contentType = raw->rawHeader("Content-Type");
+    if (answer.body.size() > limit)
+        throw ParseError(QStringLiteral("Answer larger than %1 bytes").arg(limit));
+    // The connection may close early without an error being raised: never read half an answer.
+    const QVariant declaredLength = raw->header(QNetworkRequest::ContentLengthHeader);
+    if (declaredLength.isValid() && declaredLength.toLongLong() != answer.body.size())
+        throw TransportError(QStringLiteral("Answer cut short"));
+
+    if (answer.status == r.success)
+        co_return answer;
+
+    switch (r.error) {
+    case ErrorRule::Status: {
+        if (answer.status == 404)
+            co_return answer;
+        const QString message = QStringLiteral("Failed to load check cashiers");
+        throw ApiError(answer.status, message, message);
+    }
+    case ErrorRule::False:
+        throw ApiError(answer.status, false, QStringLiteral("false"));
+    case ErrorRule::Error: {
+        const QJsonValue value = decode(answer, Decoding::DeclaredCharset).toObject().value(QStringLiteral("error"));
+        if (value.isUndefined() || value.isNull())
+            throw ApiError(answer.status, QStringLiteral("Unknown error occurred."),
+                           QStringLiteral("Unknown error occurred."));
+        throw ApiError(answer.status, value, describe(value));
+    }
+    case ErrorRule::Messages:
+    case ErrorRule::Wrapped:
+    case ErrorRule::Message: {
+        const QString key = r.error == ErrorRule::Message ? QStringLiteral("message") : QStringLiteral("messages");
+        const QJsonValue value = decode(answer, Decoding::DeclaredCharset).toObject().value(key);
+        if (value.isUndefined() || value.isNull())
+            throw ParseError(QStringLiteral("Error answer (status %1) without \"%2\"").arg(answer.status).arg(key));
+        throw ApiError(answer.status, value, describe(value));
+    }
+    }
+    throw ParseError(QStringLiteral("Unexpected status %1").arg(answer.status));
+}
+
+QJsonValue ApiService::decode(const Answer &answer, Decoding decoding)
+{
+    QByteArray utf8;
+    if (decoding == Decoding::Utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(answer.body);
+        if (decoder.hasError())
+            throw ParseError(QStringLiteral("Answer is not valid UTF-8"));
+        utf8 = answer.body;
+    } else {
+        const QByteArray charset = charsetOf(answer.contentType);
+        QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData(),
+                               QStringConverter::Flag::Stateless);
+        if (!decoder.isValid())
+            decoder = QStringDecoder(QStringDecoder::Latin1, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(answer.body);
+        if (decoder.hasError())
+            throw ParseError(QStringLiteral("Answer does not decode as its declared charset"));
+        utf8 = text.toUtf8();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ParseError(QStringLiteral("Answer is not JSON: %1 at %2").arg(error.errorString()).arg(error.offset));
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+QCoro::Task<QJsonValue> ApiService::fetch(Request request, Decoding decoding)
+{
+    const Answer answer = co_await exchange(std::move(request));
+    co_return decode(answer, decoding);
+}
+
+QCoro::Task<bool> ApiService::send(Request request)
+{
+    co_await exchange(std::move(request));
+    co_return true;
+}
+
+// Session and users.
+
+QCoro::Task<bool> ApiService::signout()
+{
+    co_return true;
+}
+
+QCoro::Task<bool> ApiService::forgetPassword(const QString &email)
+{
+    return send({Method::Post, QStringLiteral("/auth/v1/authentications/forgot_password"), {},
+                 JsonNode::object({{QStringLiteral("email"), email}}), 201, ErrorRule::Error});
+}
+
+QCoro::Task<bool> ApiService::changePassword(const QString &password, const QString &newPassword)
+{
+    return send({Method::Post, QStringLiteral("/private/v1/users/change_password"), {},
+                 JsonNode::object({{QStringLiteral("password"), password},
+                                   {QStringLiteral("new_password"), newPassword}}),
+                 201, ErrorRule::Message});
+}
+
+// Catalogue.
+
+QCoro::Task<bool> ApiService::postMaterials(const QString &name, qint64 initialQuantity, qint64 minimumQuantity)
+{
+    return send({Method::Post, QStringLiteral("/materials"), {},
+                 JsonNode::object({{QStringLiteral("material"), JsonNode::object({
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("initial_quantity"), initialQuantity},
+                     {QStringLiteral("minimum_quantity"), minimumQuantity},
+                 })}}),
+                 200});
+}
+
+QCoro::Task<bool> ApiService::postAdjusts(qint64 id, const QString &reason, const QString &operatorText, qint64 quantity)
+{
+    return send({Method::Post, QStringLiteral("/private/v1/adjusts/") + text::integer(id), {},
+                 JsonNode::object({
+                     {QStringLiteral("id"), id},
+                     {QStringLiteral("reason"), reason},
+                     {QStringLiteral("operator"), operatorText},
+                     {QStringLiteral("quantity"), quantity},
+                     {QStringLiteral("status"), "DONE"},
+                 }),
+                 201});
+}
+
+// Customers.
+
+QCoro::Task<QJsonValue> ApiService::getCustomerById(qint64 id)
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/contacts/") + text::integer(id)},
+                                           Decoding::Utf8);
+    co_return root.toObject().value(QStringLiteral("content"));
+}
+
+QCoro::Task<bool> ApiService::postCustumers(const CustomerFields &c)
+{
+    JsonNode body = JsonNode::object({
+        {QStringLiteral("contributor_type"), c.contributorType},
+        {QStringLiteral("short_name"), c.name},
+        {QStringLiteral("full_name"), c.name},
+    });
+    for (const auto &[key, value] : *customerTail(c).asObject())
+        body.insert(key, value);
+    return send({Method::Post, QStringLiteral("/private/v1/contacts"), {}, body, 201});
+}
+
+QCoro::Task<bool> ApiService::updateCustomers(qint64 id, const CustomerFields &c)
+{
+    JsonNode body = JsonNode::object({
+        {QStringLiteral("id"), id},
+        {QStringLiteral("short_name"), c.name},
+        {QStringLiteral("contributor_type"), c.contributorType},
+        {QStringLiteral("full_name"), c.name},
+    });
+    for (const auto &[key, value] : *customerTail(c).asObject())
+        body.insert(key, value);
+    return send({Method::Put, QStringLiteral("/private/v1/contacts/") + text::integer(id), {}, body, 200});
+}
+
+// Sales and fiscal documents.
+
+QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, double total, double subtotal,
+                                        double discount, qint64 cashierId, qint64 salesmanId,
+                                        const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments)
+{
+    const JsonNode body = JsonNode::object({
+        {QStringLiteral("customer_id"), JsonNode::orNull(customerId)},
+        {QStringLiteral("total"), total},
+        {QStringLiteral("payment_condition"), 1},
+        {QStringLiteral("subtotal"), subtotal},
+        {QStringLiteral("discount"), discount},
+        {QStringLiteral("cashier_id"), cashierId},
+        {QStringLiteral("salesman_id"), salesmanId},
+        {QStringLiteral("sale_items"), JsonNode(saleItems)},
+        {QStringLiteral("sale_payments"), JsonNode(salePayments)},
+    });
+    const QJsonValue root = co_await fetch({Method::Post, QStringLiteral("/private/v1/pos"), {}, body, 201},
+                                           Decoding::DeclaredCharset);
+    const QJsonValue id = root.toObject().value(QStringLiteral("content")).toObject()
+                              .value(QStringLiteral("sale")).toObject().value(QStringLiteral("id"));
+    if (!id.isDouble() || id.toDouble() != double(id.toInteger()))
+        throw ParseError(QStringLiteral("Sale answer without an integer \"content\" -> \"sale\" -> \"id\""));
+    m_store.setIdXml(id.toInteger());
+    co_return true;
+}
+
+QCoro::Task<bool> ApiService::cancelSale(qint64 saleId, const QString &reason)
+{
+    return send({Method::Delete, QStringLiteral("/private/v1/pos/") + text::integer(saleId),
+                 {{QStringLiteral("reason_for_cancel"), reason}}, std::nullopt, 200, ErrorRule::False});
+}
+
+QCoro::Task<QJsonValue> ApiService::sendDanfe(qint64 saleId)
+{
+    Request request(Method::Post, QStringLiteral("/private/v1/nfces"), {},
+                    JsonNode::object({{QStringLiteral("sale_id"), saleId}}), 201, ErrorRule::Message);
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::DeclaredCharset);
+    co_return root.toObject().value(QStringLiteral("content"));
+}
+
+QCoro::Task<bool> ApiService::sendEmailNFE(qint64 saleId, const QString &email)
+{
+    return send({Method::Get, QStringLiteral("/private/v1/nfces/print"),
+                 {{QStringLiteral("sale_id"), text::integer(saleId)}, {QStringLiteral("email"), email}},
+                 std::nullopt, 200, ErrorRule::Message});
+}
+
+// Cashier and cash entries.
+
+QCoro::Task<bool> ApiService::postNewCashier(double startAmount)
+{
+    return send({Method::Post, QStringLiteral("/private/v1/cashiers"), {},
+                 JsonNode::object({{QStringLiteral("start_amount"), startAmount}}), 201});
+}
+
+QCoro::Task<bool> ApiService::postNewStartAmount(qint64 cashierId, double startAmount)
+{
+    return send({Method::Put, QStringLiteral("/private/v1/cashiers/") + text::integer(cashierId), {},
+                 JsonNode::object({{QStringLiteral("start_amount"), startAmount}}), 200});
+}
+
+QCoro::Task<bool> ApiService::postCloseCashier(double deposit, double closingAmount)
+{
+    return send({Method::Delete, QStringLiteral("/private/v1/cashiers"),
+                 {{QStringLiteral("end_amount"), text::shortestDecimal(closingAmount)},
+                  {QStringLiteral("deposit"), text::shortestDecimal(deposit)}}});
+}
+
+QCoro::Task<bool> ApiService::postReopenCashier()
+{
+    return send({Method::Get, QStringLiteral("/private/v1/cashiers/reopen")});
+}
+
+QCoro::Task<bool> ApiService::postEntries(qint64 categoryId, const QString &description, double amount)
+{
+    return send({Method::Post, QStringLiteral("/private/v1/cashiers/entries"), {},
+                 JsonNode::object({{QStringLiteral("category_id"), categoryId},
+                                   {QStringLiteral("description"), description},
+                                   {QStringLiteral("amount"), amount}}),
+                 201});
+}
+
+// Appointments.
+
+QCoro::Task<bool> ApiService::postAppointment(std::optional<qint64> professionalId, const std::optional<QString> &note,
+                                              std::optional<qint64> customerId, std::optional<qint64> serviceId,
+                                              const QDateTime &start, const QDateTime &end)
+{
+    return send({Method::Post, QStringLiteral("/appointments"), {},
+                 appointmentBody(professionalId, note, customerId, QStringLiteral("SCHEDULED"), serviceId, start, end),
+                 200});
+}
+
+QCoro::Task<bool> ApiService::updateAppointment(const QString &id, std::optional<qint64> professionalId,
+                                                const std::optional<QString> &note, std::optional<qint64> customerId,
+                                                const QString &status, std::optional<qint64> serviceId,
+                                                const QDateTime &start, const QDateTime &end)
+{
+    return send({Method::Put, QStringLiteral("/appointments/") + pathValue(id), {},
+                 appointmentBody(professionalId, note, customerId, status, serviceId, start, end), 200});
+}
+
+} // namespace brisqa

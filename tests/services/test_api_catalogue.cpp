@@ -1,0 +1,159 @@
+// Every operation of the client against a recording server: method, path, query (order and
+// encoding), the four headers, and the one success status that it accepts.
+
+#include "support/api_rig.h"
+#include "support/task_outcome.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace brisqa;
+using namespace brisqa::test;
+
+using Call = std::function<QCoro::Task<bool>(ApiService &)>;
+Q_DECLARE_METATYPE(Call)
+
+namespace {
+
+// Wraps an operation of any result type into a uniform call for the table.
+template<auto Op, typename... Args>
+Call op(Args... args)
+{
+    return [=](ApiService &api) -> QCoro::Task<bool> {
+        co_await std::invoke(Op, api, args...);
+        co_return true;
+    };
+}
+
+CustomerFields someCustomer()
+{
+    CustomerFields c;
+    c.name = QStringLiteral("Ana");
+    c.contributorType = QStringLiteral("CONTACT");
+    return c;
+}
+
+} // namespace
+
+class ApiCatalogueTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operation_data();
+    void operation();
+    void headersFollowTheStore();
+};
+
+void ApiCatalogueTest::operation_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("success");
+    QTest::addColumn<QByteArray>("answer");
+
+    const QByteArray bare = R"({"messages": ["x"]})";
+    const QDateTime start(QDate(2024, 5, 1), QTime(9, 0));
+
+    QTest::newRow("forgetPassword") << op<&ApiService::forgetPassword>(QStringLiteral("a@b.com"))
+        << QByteArray("POST") << QByteArray("/auth/v1/authentications/forgot_password") << 201 << bare;
+    QTest::newRow("changePassword") << op<&ApiService::changePassword>(QStringLiteral("a"), QStringLiteral("b"))
+        << QByteArray("POST") << QByteArray("/private/v1/users/change_password") << 201 << bare;
+    QTest::newRow("postMaterials") << op<&ApiService::postMaterials>(QStringLiteral("Luva"), qint64(1), qint64(2))
+        << QByteArray("POST") << QByteArray("/materials") << 200 << bare;
+    QTest::newRow("postAdjusts") << op<&ApiService::postAdjusts>(qint64(7), QStringLiteral("r"), QStringLiteral("true"), qint64(1))
+        << QByteArray("POST") << QByteArray("/private/v1/adjusts/7") << 201 << bare;
+    QTest::newRow("getCustomerById") << op<&ApiService::getCustomerById>(qint64(5))
+        << QByteArray("GET") << QByteArray("/private/v1/contacts/5") << 200 << QByteArray(R"({"content": {"id": 5}})");
+    QTest::newRow("postCustumers") << op<&ApiService::postCustumers>(someCustomer())
+        << QByteArray("POST") << QByteArray("/private/v1/contacts") << 201 << bare;
+    QTest::newRow("updateCustomers") << op<&ApiService::updateCustomers>(qint64(5), someCustomer())
+        << QByteArray("PUT") << QByteArray("/private/v1/contacts/5") << 200 << bare;
+    QTest::newRow("postSales") << op<&ApiService::postSales>(std::optional<qint64>(), 10.0, 10.0, 0.0, qint64(3), qint64(4),
+                                                             QList<JsonNode>(), QList<JsonNode>())
+        << QByteArray("POST") << QByteArray("/private/v1/pos") << 201 << QByteArray(R"({"content": {"sale": {"id": 77}}})");
+    QTest::newRow("cancelSale") << op<&ApiService::cancelSale>(qint64(9), QStringLiteral("Erro de digitação"))
+        << QByteArray("DELETE") << QByteArray("/private/v1/pos/9?reason_for_cancel=Erro%20de%20digita%C3%A7%C3%A3o")
+        << 200 << bare;
+    QTest::newRow("sendDanfe") << op<&ApiService::sendDanfe>(qint64(9))
+        << QByteArray("POST") << QByteArray("/private/v1/nfces") << 201 << QByteArray(R"({"content": {"xml": "x"}})");
+    QTest::newRow("sendEmailNFE") << op<&ApiService::sendEmailNFE>(qint64(9), QStringLiteral("a+b@c.com"))
+        << QByteArray("GET") << QByteArray("/private/v1/nfces/print?sale_id=9&email=a%2Bb%40c.com") << 200 << bare;
+    QTest::newRow("postNewCashier") << op<&ApiService::postNewCashier>(100.0)
+        << QByteArray("POST") << QByteArray("/private/v1/cashiers") << 201 << bare;
+    QTest::newRow("postNewStartAmount") << op<&ApiService::postNewStartAmount>(qint64(3), 100.0)
+        << QByteArray("PUT") << QByteArray("/private/v1/cashiers/3") << 200 << bare;
+    QTest::newRow("postCloseCashier") << op<&ApiService::postCloseCashier>(150.0, 12.5)
+        << QByteArray("DELETE") << QByteArray("/private/v1/cashiers?end_amount=12.5&deposit=150.0") << 200 << bare;
+    QTest::newRow("postReopenCashier") << op<&ApiService::postReopenCashier>()
+        << QByteArray("GET") << QByteArray("/private/v1/cashiers/reopen") << 200 << bare;
+    QTest::newRow("postEntries") << op<&ApiService::postEntries>(qint64(2), QStringLiteral("d"), 5.0)
+        << QByteArray("POST") << QByteArray("/private/v1/cashiers/entries") << 201 << bare;
+    QTest::newRow("postAppointment") << op<&ApiService::postAppointment>(std::optional<qint64>(1), std::optional<QString>(),
+                                                                         std::optional<qint64>(2), std::optional<qint64>(3),
+                                                                         start, start.addSecs(3600))
+        << QByteArray("POST") << QByteArray("/appointments") << 200 << bare;
+    QTest::newRow("updateAppointment") << op<&ApiService::updateAppointment>(QStringLiteral("12"), std::optional<qint64>(1),
+                                                                             std::optional<QString>(), std::optional<qint64>(2),
+                                                                             QStringLiteral("CONFIRMED"), std::optional<qint64>(3),
+                                                                             start, start.addSecs(3600))
+        << QByteArray("PUT") << QByteArray("/appointments/12") << 200 << bare;
+}
+
+// Sent as listed, with "null" headers before any sign-in, and accepted only with its own
+// success status: the same body under the other status (200 for 201 and back) is a failure.
+void ApiCatalogueTest::operation()
+{
+    QFETCH(Call, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(int, success);
+    QFETCH(QByteArray, answer);
+
+    ApiRig rig;
+    rig.server.enqueue(ScriptedAnswer::json(success, answer));
+    const auto good = outcomeOf(call(*rig.api));
+    QVERIFY2(good.ok(), qPrintable(good.describe()));
+
+    QCOMPARE(rig.server.requests().size(), 1);
+    const RecordedRequest &r = rig.server.last();
+    QCOMPARE(r.method, method);
+    QCOMPARE(r.target, target);
+    QCOMPARE(r.header("X-Origin"), QByteArray("PDV_DESKTOP"));
+    QCOMPARE(r.header("X-Company-Id"), QByteArray("null"));
+    QCOMPARE(r.header("Authorization"), QByteArray("null"));
+    QCOMPARE(r.headerCount("Content-Type"), 1);
+    const bool hasBody = method == "POST" || method == "PUT";
+    QCOMPARE(r.header("Content-Type"),
+             hasBody ? QByteArray("application/json; charset=utf-8") : QByteArray("application/json"));
+    QCOMPARE(r.body.isEmpty(), !hasBody);
+
+    const int other = success == 200 ? 201 : 200;
+    rig.server.enqueue(ScriptedAnswer::json(other, answer));
+    const auto bad = outcomeOf(call(*rig.api));
+    QVERIFY2(!bad.ok(), "a success status other than the operation's own was accepted");
+}
+
+// The token and company id are read from the store at each request, exactly as stored.
+void ApiCatalogueTest::headersFollowTheStore()
+{
+    ApiRig rig;
+    rig.store.setAuthToken(QStringLiteral("eyJ.token"));
+    rig.store.setCompanyId(12);
+    rig.server.setFallback(ScriptedAnswer::json(200, "{}"));
+
+    QVERIFY(outcomeOf(rig.api->postReopenCashier()).ok());
+    rig.store.setAuthToken(QStringLiteral("second"));
+    rig.store.setCompanyId(-3);
+    QVERIFY(outcomeOf(rig.api->postReopenCashier()).ok());
+
+    QCOMPARE(rig.server.requests().at(0).header("Authorization"), QByteArray("eyJ.token"));
+    QCOMPARE(rig.server.requests().at(0).header("X-Company-Id"), QByteArray("12"));
+    QCOMPARE(rig.server.requests().at(1).header("Authorization"), QByteArray("second"));
+    QCOMPARE(rig.server.requests().at(1).header("X-Company-Id"), QByteArray("-3"));
+}
+
+QTEST_GUILESS_MAIN(ApiCatalogueTest)
+#include "test_api_catalogue.moc"
