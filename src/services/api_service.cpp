@@ -350,7 +350,8 @@ QCoro::Task<bool> ApiService::postCustumers(const CustomerFields &c)
         {QStringLiteral("short_name"), c.name},
         {QStringLiteral("full_name"), c.name},
     });
-    for (const auto &[key, value] : *customerTail(c).asObject())
+    const JsonNode tail = customerTail(c);
+    for (const auto &[key, value] : *tail.asObject())
         body.insert(key, value);
     return send({Method::Post, QStringLiteral("/private/v1/contacts"), {}, body, 201});
 }
@@ -363,7 +364,8 @@ QCoro::Task<bool> ApiService::updateCustomers(qint64 id, const CustomerFields &c
         {QStringLiteral("contributor_type"), c.contributorType},
         {QStringLiteral("full_name"), c.name},
     });
-    for (const auto &[key, value] : *customerTail(c).asObject())
+    const JsonNode tail = customerTail(c);
+    for (const auto &[key, value] : *tail.asObject())
         body.insert(key, value);
     return send({Method::Put, QStringLiteral("/private/v1/contacts/") + text::integer(id), {}, body, 200});
 }
