@@ -27,9 +27,14 @@ void insertValue(QVariantMap &map, const QString &name, QVariant value)
 }
 
 // Reads the element whose start tag the reader is on; leaves it on the end tag.
-QVariant readElement(QXmlStreamReader &xml)
+QVariant readElement(QXmlStreamReader &xml, bool keepAttributes)
 {
     QVariantMap children;
+    if (keepAttributes) {
+        for (const QXmlStreamAttribute &a : xml.attributes())
+            children.insert(QLatin1Char('@') + a.name().toString(), a.value().toString());
+    }
+    const bool hasAttributes = !children.isEmpty();
     QString text;
     bool first = true;
     bool textFirst = false;
@@ -39,7 +44,7 @@ QVariant readElement(QXmlStreamReader &xml)
             if (first)
                 first = false;
             const QString name = xml.name().toString();
-            insertValue(children, name, readElement(xml));
+            insertValue(children, name, readElement(xml, keepAttributes));
             break;
         }
         case QXmlStreamReader::Characters:
@@ -59,7 +64,7 @@ QVariant readElement(QXmlStreamReader &xml)
         case QXmlStreamReader::EndElement:
             if (textFirst)
                 return text;
-            if (first)
+            if (first && !hasAttributes)
                 return QVariant();
             return children;
         default:
@@ -69,13 +74,13 @@ QVariant readElement(QXmlStreamReader &xml)
     return QVariant();
 }
 
-QVariantMap readDocument(QXmlStreamReader &xml)
+QVariantMap readDocument(QXmlStreamReader &xml, bool keepAttributes = false)
 {
     QVariantMap root;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
             const QString name = xml.name().toString();
-            root.insert(name, readElement(xml));
+            root.insert(name, readElement(xml, keepAttributes));
         }
     }
     if (xml.hasError())
@@ -99,6 +104,12 @@ QVariantMap read(const QString &xml)
 {
     QXmlStreamReader reader(xml.trimmed());
     return readDocument(reader);
+}
+
+QVariantMap readWithAttributes(const QString &xml)
+{
+    QXmlStreamReader reader(xml.trimmed());
+    return readDocument(reader, true);
 }
 
 QVariant at(const QVariant &root, const QStringList &path)

@@ -23,6 +23,11 @@ namespace brisqa::xmlmap {
 QVariantMap read(const QByteArray &xml);
 QVariantMap read(const QString &xml);
 
+// The same, keeping the attributes of every element that becomes a map (or would be empty)
+// under "@" + the attribute name, next to its children: the fiscal print needs the "Id" of
+// "infCFe" / "infNFe".
+QVariantMap readWithAttributes(const QString &xml);
+
 // The value at a path of names ("CFe", "infCFe", "ide"); a null QVariant when any step is
 // missing or is not a map.
 QVariant at(const QVariant &root, const QStringList &path);
