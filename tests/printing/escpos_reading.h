@@ -20,7 +20,8 @@ inline QByteArray readGolden(const QString &path, QString *error)
         *error = QStringLiteral("cannot open ") + path;
         return {};
     }
-    static const QRegularExpression token(QStringLiteral(R"re("([^"]*)"(?:x(\d+))?|([0-9A-Fa-f]{2})(?=\s|#|$)|(\S+))re"));
+    static const QRegularExpression token(
+        QStringLiteral("\"([^\"]*)\"(?:x(\\d+))?|([0-9A-Fa-f]{2})(?=\\s|#|$)|(\\S+)"));
     QByteArray out;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
