@@ -188,18 +188,11 @@ QByteArray fiscalDocument(const FiscalDocumentView &v, const QDateTime &printedA
     d.textLine(QStringLiteral("Data: ") + forms::dateLine(printedAt));
     d.ruleLine();
 
-    d.row({{QStringLiteral("DESCRICAO"), 3, bold(Justify::Left)},
-           {QStringLiteral("QTD"), 1, bold(Justify::Centre)},
-           {QStringLiteral("VLUN"), 3, bold(Justify::Right)},
-           {QStringLiteral("DESC"), 2, bold(Justify::Centre)},
-           {QStringLiteral("VLTOT"), 3, bold(Justify::Right)}});
+    rows::itemHeader(d, Justify::Right);
     for (const FiscalDocumentView::Item &item : v.items) {
-        d.row({{item.description, 3, plain(Justify::Left)},
-               {forms::quantity(item.quantity), 1, plain(Justify::Centre)},
-               {forms::money(item.unitValue), 3, plain(Justify::Right)},
-               {item.discount.isEmpty() ? QStringLiteral("R$ 00,00") : forms::money(item.discount), 2,
-                plain(Justify::Centre)},
-               {forms::money(item.value), 3, plain(Justify::Right)}});
+        rows::item(d, item.description, forms::quantity(item.quantity), forms::money(item.unitValue), Justify::Right,
+                   item.discount.isEmpty() ? QStringLiteral("R$ 00,00") : forms::money(item.discount),
+                   forms::money(item.value));
     }
     d.ruleLine();
 

@@ -40,18 +40,11 @@ QByteArray receiptDocument(const QVariantMap &receipt, const QDateTime &printedA
     d.textLine(QStringLiteral("Data: ") + forms::dateLine(printedAt));
     d.ruleLine();
 
-    d.row({{QStringLiteral("DESCRICAO"), 3, bold(Justify::Left)},
-           {QStringLiteral("QTD"), 1, bold(Justify::Centre)},
-           {QStringLiteral("VLUN"), 3, bold(Justify::Centre)},
-           {QStringLiteral("DESC"), 2, bold(Justify::Centre)},
-           {QStringLiteral("VLTOT"), 3, bold(Justify::Right)}});
+    rows::itemHeader(d, Justify::Centre);
     for (const QVariant &det : dets) {
         const QVariant prod = at(det, {QStringLiteral("prod")});
-        d.row({{field(prod, "xProd"), 3, plain(Justify::Left)},
-               {forms::quantity(field(prod, "qCom")), 1, plain(Justify::Centre)},
-               {forms::money(field(prod, "vUnCom")), 3, plain(Justify::Centre)},
-               {forms::money(field(prod, "vDesc")), 2, plain(Justify::Centre)},
-               {forms::money(field(prod, "vItem")), 3, plain(Justify::Right)}});
+        rows::item(d, field(prod, "xProd"), forms::quantity(field(prod, "qCom")), forms::money(field(prod, "vUnCom")),
+                   Justify::Centre, forms::money(field(prod, "vDesc")), forms::money(field(prod, "vItem")));
     }
     d.ruleLine();
 
