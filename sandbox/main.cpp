@@ -1,0 +1,90 @@
+// brisqa-sandbox: the local back end of the counter client.
+#include "server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+brisqa::sandbox::Sandbox *g_sandbox = nullptr;
+
+void onSignal(int)
+{
+    if (g_sandbox)
+        g_sandbox->stop();
+}
+
+int usage(const char *program, int code)
+{
+    std::fprintf(code ? stderr : stdout,
+                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE]\n"
+                 "  --port N        port on 127.0.0.1 (default 8088; 0 picks a free one)\n"
+                 "  --db FILE       SQLite file (default brisqa-sandbox.db)\n"
+                 "  --reset         recreate the demo data\n"
+                 "  --tls-cert FILE, --tls-key FILE   serve HTTPS with this certificate and key\n",
+                 program);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    brisqa::sandbox::Options options;
+    options.dbPath = "brisqa-sandbox.db";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--reset") {
+            options.reset = true;
+        } else if (arg == "--help" || arg == "-h") {
+            return usage(argv[0], 0);
+        } else if (arg == "--port" || arg == "--db" || arg == "--tls-cert" || arg == "--tls-key") {
+            const char *v = value();
+            if (!v)
+                return usage(argv[0], 2);
+            if (arg == "--port") {
+                char *end = nullptr;
+                const long port = std::strtol(v, &end, 10);
+                if (*end || port < 0 || port > 65535)
+                    return usage(argv[0], 2);
+                options.port = static_cast<int>(port);
+            } else if (arg == "--db") {
+                options.dbPath = v;
+            } else if (arg == "--tls-cert") {
+                options.tlsCert = v;
+            } else {
+                options.tlsKey = v;
+            }
+        } else {
+            return usage(argv[0], 2);
+        }
+    }
+    if (options.tlsCert.empty() != options.tlsKey.empty()) {
+        std::fprintf(stderr, "--tls-cert and --tls-key go together\n");
+        return 2;
+    }
+    try {
+        brisqa::sandbox::Sandbox sandbox(options);
+        const int port = sandbox.bind();
+        if (port < 0) {
+            std::fprintf(stderr, "brisqa-sandbox: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+            return 1;
+        }
+        g_sandbox = &sandbox;
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        std::printf("brisqa-sandbox listening on %s://%s:%d\n", options.tlsCert.empty() ? "http" : "https",
+                    options.host.c_str(), port);
+        std::fflush(stdout);
+        const bool ok = sandbox.serve();
+        g_sandbox = nullptr;
+        return ok ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "brisqa-sandbox: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,491 @@
+// Sales: recording (items, combo children, payments, stock, cashier entries), reading, the
+// day's list, cancellation, and the fiscal reports (CF-e from the counter, NFC-e e-mail).
+#include "api.h"
+#include "nfce.h"
+#include "support.h"
+
+#include <cmath>
+
+namespace brisqa::sandbox {
+
+namespace {
+
+constexpr const char *kCashSefazCode = "01";
+
+Json saleItemJson(const Json &row, const Json &parentItemId)
+{
+    Json i = Json::object();
+    i["id"] = row["id"];
+    i["qty"] = decimalText(row["qty"].get<double>());
+    i["item_type"] = row["item_type"];
+    i["item_name"] = row["item_name"];
+    i["item_id"] = row["item_id"];
+    i["price"] = centsText(toCents(row["price"].get<double>()));
+    i["subtotal"] = centsText(toCents(row["subtotal"].get<double>()));
+    i["discount"] = centsText(toCents(row["discount"].get<double>()));
+    i["used_points"] = 0;
+    i["discount_reason"] = row["discount_reason"].is_null() ? Json("") : row["discount_reason"];
+    i["measurement_id"] = row["unit"];
+    i["parent_id"] = parentItemId;
+    return i;
+}
+
+struct ItemLine {
+    std::string type;
+    std::int64_t itemId;
+    Json stored; // the catalogue row
+    double price, qty, discount, subtotal;
+    std::string discountReason;
+    std::vector<ItemLine> children;
+};
+
+ItemLine readLine(Db &db, std::int64_t companyId, const Json &element, bool child)
+{
+    if (!element.is_object())
+        invalid("Campo inválido: sale_items");
+    ItemLine line;
+    line.type = needText(element, "item_type", true);
+    line.itemId = needInt(element, "item_id");
+    line.stored = db.row("SELECT * FROM items WHERE id = ? AND company_id = ? AND type = ?",
+                         {line.itemId, companyId, line.type});
+    if (line.stored.is_null() || line.type == "Material")
+        invalid("Item não encontrado: " + std::to_string(line.itemId));
+    line.price = needAmount(element, "price");
+    line.qty = needAmount(element, "qty");
+    line.discount = optAmount(element, "discount").value_or(0.0);
+    line.subtotal = needAmount(element, "subtotal");
+    line.discountReason = optText(element, "discount_reason").value_or("");
+    if (line.qty <= 0 || line.price < 0 || line.discount < 0 || line.subtotal < 0)
+        invalid("Quantidade ou valores inválidos no item " + std::to_string(line.itemId));
+    if (line.type == "Combo" && !child) {
+        for (const Json &c : needArray(element, "children_attributes")) {
+            ItemLine childLine = readLine(db, companyId, c, true);
+            if (optInt(c, "parent_id").value_or(line.itemId) != line.itemId)
+                invalid("Campo inválido: parent_id");
+            if (childLine.type == "Combo")
+                invalid("Combo dentro de combo não é permitido");
+            line.children.push_back(std::move(childLine));
+        }
+    }
+    return line;
+}
+
+void storeLine(Db &db, std::int64_t saleId, const ItemLine &line, std::optional<std::int64_t> parentRow, int position)
+{
+    const Json &s = line.stored;
+    db.exec("INSERT INTO sale_items (sale_id, parent_id, item_id, item_type, item_name, qty, price, discount, subtotal, "
+            "discount_reason, unit, ncm, cfop, origin_id, csosn, pis, cofins, position) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {saleId, parentRow ? SqlValue(*parentRow) : SqlValue(nullptr), line.itemId, line.type,
+             s["name"].get<std::string>(), line.qty, line.price, line.discount, line.subtotal, line.discountReason,
+             s["unit"].get<std::string>(), s["ncm"].is_null() ? SqlValue(nullptr) : SqlValue(s["ncm"].get<std::string>()),
+             s["cfop"].is_null() ? SqlValue(nullptr) : SqlValue(s["cfop"].get<std::string>()),
+             s["origin_id"].get<std::int64_t>(),
+             s["csosn"].is_null() ? SqlValue(nullptr) : SqlValue(s["csosn"].get<std::string>()),
+             s["pis"].is_null() ? SqlValue(nullptr) : SqlValue(s["pis"].get<std::string>()),
+             s["cofins"].is_null() ? SqlValue(nullptr) : SqlValue(s["cofins"].get<std::string>()),
+             static_cast<std::int64_t>(position)});
+    const std::int64_t rowId = db.lastInsertId();
+    if (line.type == "Product")
+        db.exec("UPDATE items SET available = COALESCE(available, 0) - ? WHERE id = ?", {line.qty, line.itemId});
+    int childPosition = 0;
+    for (const ItemLine &c : line.children)
+        storeLine(db, saleId, c, rowId, childPosition++);
+}
+
+struct PaymentLine {
+    std::int64_t methodId;
+    std::string sefaz;
+    std::int64_t cents;
+    std::int64_t parcels;
+    std::optional<std::string> nsu;
+    std::optional<std::int64_t> flagId;
+};
+
+std::int64_t readParcels(const Json &p)
+{
+    const Json &v = member(p, "parcels");
+    if (v.is_null())
+        return 0;
+    if (v.is_number_integer())
+        return v.get<std::int64_t>();
+    if (!v.is_string())
+        invalid("Campo inválido: parcels");
+    std::string text = v.get<std::string>();
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty())
+        return 0;
+    auto n = parseDecimal(text);
+    if (!n || *n != std::floor(*n) || *n < 0 || *n > 99)
+        invalid("Campo inválido: parcels");
+    return static_cast<std::int64_t>(*n);
+}
+
+Reply createSale(Api &api, Call &call)
+{
+    Db &db = api.db();
+    const Json &b = call.body;
+    Transaction tx(db);
+    const auto open = openCashierId(db, call.companyId);
+    const std::int64_t cashierId = needInt(b, "cashier_id");
+    if (!open)
+        invalid("Nenhum caixa aberto");
+    if (cashierId != *open)
+        invalid("O caixa informado não é o caixa aberto");
+    const auto customerId = optInt(b, "customer_id");
+    if (customerId && db.scalar("SELECT COUNT(*) FROM customers WHERE id = ? AND company_id = ?",
+                                {*customerId, call.companyId}) == 0)
+        invalid("Cliente não encontrado");
+    const auto salesmanId = optInt(b, "salesman_id");
+    if (salesmanId && db.scalar("SELECT COUNT(*) FROM memberships WHERE user_id = ? AND company_id = ?",
+                                {*salesmanId, call.companyId}) == 0)
+        invalid("Vendedor não encontrado");
+    std::int64_t total = toCents(needNumber(b, "total"));
+    const std::int64_t subtotal = toCents(needNumber(b, "subtotal"));
+    std::int64_t discount = toCents(needNumber(b, "discount"));
+    if (total < 0 || subtotal < 0 || discount < 0)
+        invalid("Valores negativos não são permitidos");
+    if (std::llabs(subtotal - discount - total) > 1)
+        invalid("Total difere de subtotal menos desconto");
+
+    std::vector<ItemLine> lines;
+    for (const Json &e : needArray(b, "sale_items"))
+        lines.push_back(readLine(db, call.companyId, e, false));
+    if (lines.empty())
+        invalid("A venda não tem itens");
+    std::int64_t linesTotal = 0;
+    for (const ItemLine &l : lines)
+        linesTotal += toCents(l.subtotal);
+    if (std::llabs(linesTotal - total) > static_cast<std::int64_t>(lines.size()))
+        invalid("Total difere da soma dos itens");
+
+    std::vector<PaymentLine> payments;
+    std::int64_t paid = 0;
+    for (const Json &p : needArray(b, "sale_payments")) {
+        if (!p.is_object())
+            invalid("Campo inválido: sale_payments");
+        PaymentLine line;
+        line.methodId = needInt(p, "company_payment_method_id");
+        Json method = db.row("SELECT sefaz_id FROM payment_methods WHERE id = ? AND company_id = ?",
+                             {line.methodId, call.companyId});
+        if (method.is_null())
+            invalid("Forma de pagamento não encontrada");
+        line.sefaz = method["sefaz_id"];
+        line.cents = toCents(needNumber(p, "amount"));
+        if (line.cents <= 0)
+            invalid("Valor de pagamento deve ser maior que zero");
+        line.parcels = readParcels(p);
+        line.nsu = optText(p, "nsu");
+        line.flagId = optInt(p, "payment_method_flag_id");
+        if (line.flagId && db.scalar("SELECT COUNT(*) FROM card_flags WHERE id = ?", {*line.flagId}) == 0)
+            invalid("Bandeira não encontrada");
+        paid += line.cents;
+        payments.push_back(std::move(line));
+    }
+    if (payments.empty())
+        invalid("A venda não tem pagamentos");
+    // Change comes out of the cash payments; a shortfall (a discount given on the whole sale)
+    // lowers the total, so that what was received is what the sale is worth.
+    if (paid > total) {
+        std::int64_t change = paid - total;
+        for (auto it = payments.rbegin(); it != payments.rend() && change > 0; ++it) {
+            if (it->sefaz != kCashSefazCode)
+                continue;
+            const std::int64_t taken = std::min(change, it->cents - 1);
+            it->cents -= taken;
+            change -= taken;
+        }
+        if (change > 0)
+            invalid("Pagamento maior que o total só é possível em dinheiro");
+    } else if (paid < total) {
+        discount += total - paid;
+        total = paid;
+    }
+
+    const std::int64_t now = nowMs();
+    db.exec("INSERT INTO sales (company_id, cashier_id, customer_id, salesman_id, created_by_id, total_cents, "
+            "subtotal_cents, discount_cents, status, source, created_at, created_day) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'DONE', 'PDV', ?, ?)",
+            {call.companyId, cashierId, customerId ? SqlValue(*customerId) : SqlValue(nullptr),
+             salesmanId ? SqlValue(*salesmanId) : SqlValue(nullptr), call.userId, total, subtotal, discount,
+             localStamp(now), localDay(now)});
+    const std::int64_t saleId = db.lastInsertId();
+    int position = 0;
+    for (const ItemLine &l : lines)
+        storeLine(db, saleId, l, std::nullopt, position++);
+    position = 0;
+    for (const PaymentLine &p : payments) {
+        db.exec("INSERT INTO sale_payments (sale_id, payment_method_id, amount_cents, parcels, nsu, flag_id, position) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {saleId, p.methodId, p.cents, p.parcels, p.nsu ? SqlValue(*p.nsu) : SqlValue(nullptr),
+                 p.flagId ? SqlValue(*p.flagId) : SqlValue(nullptr), static_cast<std::int64_t>(position++)});
+        db.exec("INSERT INTO entries (company_id, cashier_id, payment_method_id, sale_id, kind, operation, amount_cents, "
+                "description, created_by, created_at, created_day, updated_at) "
+                "VALUES (?, ?, ?, ?, 'SALE', 'C', ?, ?, ?, ?, ?, ?)",
+                {call.companyId, cashierId, p.methodId, saleId, p.cents, "Venda " + std::to_string(saleId), call.userId,
+                 localStamp(now), localDay(now), localStamp(now)});
+    }
+    Json sale = saleJson(db, call, saleId);
+    tx.commit();
+    return Reply{201, {{"content", {{"sale", sale}}}}};
+}
+
+Json ownSale(Db &db, const Call &call, std::int64_t saleId)
+{
+    Json row = db.row("SELECT * FROM sales WHERE id = ? AND company_id = ?", {saleId, call.companyId});
+    if (row.is_null())
+        notFound("Venda não encontrada");
+    return row;
+}
+
+Reply showSale(Api &api, Call &call)
+{
+    std::lock_guard lock(api.db().mutex());
+    ownSale(api.db(), call, call.pathId());
+    return Reply{200, {{"content", saleJson(api.db(), call, call.pathId())}}};
+}
+
+Reply listSales(Api &api, Call &call)
+{
+    Db &db = api.db();
+    auto start = dayOf(call.query("start_date"));
+    auto end = dayOf(call.query("end_date"));
+    if (!start || !end)
+        invalid("Parâmetros obrigatórios: start_date e end_date");
+    const auto salesman = queryInt(call, "salesman_id");
+    const std::int64_t page = std::max<std::int64_t>(1, queryInt(call, "page").value_or(1));
+    const std::int64_t perPage = std::clamp<std::int64_t>(queryInt(call, "paginates_per").value_or(100), 1, 100);
+    const std::string source = call.query("source");
+    const std::string where = "company_id = ? AND created_day BETWEEN ? AND ? AND (? IS NULL OR salesman_id = ?) "
+                              "AND (? = '' OR source = ?)";
+    const std::vector<SqlValue> params{call.companyId, *start, *end, salesman ? SqlValue(*salesman) : SqlValue(nullptr),
+                                       salesman ? SqlValue(*salesman) : SqlValue(nullptr), source, source};
+    std::lock_guard lock(db.mutex());
+    const std::int64_t count = db.scalar("SELECT COUNT(*) FROM sales WHERE " + where, params);
+    auto pageParams = params;
+    pageParams.push_back(perPage);
+    pageParams.push_back((page - 1) * perPage);
+    Json list = Json::array();
+    for (const Json &row : db.rows("SELECT id FROM sales WHERE " + where + " ORDER BY id DESC LIMIT ? OFFSET ?", pageParams))
+        list.push_back(saleJson(db, call, row["id"]));
+    Json content = Json::object();
+    content["sales"] = list;
+    content["total"] = count;
+    content["page"] = page;
+    content["paginates_per"] = perPage;
+    return Reply{200, {{"content", content}}};
+}
+
+Reply cancelSale(Api &api, Call &call)
+{
+    Db &db = api.db();
+    const std::int64_t saleId = call.pathId();
+    const std::string reason = call.query("reason_for_cancel");
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+        invalid("Informe o motivo do cancelamento");
+    Transaction tx(db);
+    Json sale = ownSale(db, call, saleId);
+    if (sale["status"] == "DELETED")
+        invalid("Venda já cancelada");
+    if (db.scalar("SELECT COUNT(*) FROM cashiers WHERE id = ? AND closed_at IS NULL", {sale["cashier_id"]}) == 0)
+        invalid("A venda pertence a um caixa fechado");
+    const std::int64_t now = nowMs();
+    db.exec("UPDATE sales SET status = 'DELETED', reason_for_cancel = ?, deleted_at = ?, deleted_by = ? WHERE id = ?",
+            {reason, localStamp(now), call.userId, saleId});
+    db.exec("UPDATE entries SET deleted_at = ?, updated_at = ? WHERE sale_id = ?", {localStamp(now), localStamp(now), saleId});
+    // What left the stock comes back.
+    db.exec("UPDATE items SET available = COALESCE(available, 0) + "
+            "(SELECT SUM(s.qty) FROM sale_items s WHERE s.sale_id = ? AND s.item_id = items.id AND s.item_type = 'Product') "
+            "WHERE id IN (SELECT item_id FROM sale_items WHERE sale_id = ? AND item_type = 'Product')",
+            {saleId, saleId});
+    tx.commit();
+    return Reply{200, {{"content", {{"id", saleId}, {"status", "DELETED"}}}}};
+}
+
+Reply reportCfe(Api &api, Call &call)
+{
+    Db &db = api.db();
+    const Json &b = call.body;
+    const std::int64_t saleId = needInt(b, "sale_id");
+    const std::string key = needText(b, "access_key", true);
+    const std::string xml = needText(b, "authorization_xml", true);
+    const Json &number = member(b, "invoice_number");
+    const Json &serie = member(b, "invoice_serie");
+    if (!(number.is_string() || number.is_number_integer()) || !(serie.is_string() || serie.is_number_integer()))
+        invalid("Campos obrigatórios: invoice_number e invoice_serie");
+    const std::string emission = needText(b, "emission_at");
+    if (key.size() != 44 || key.find_first_not_of("0123456789") != std::string::npos)
+        invalid("Chave de acesso deve ter 44 dígitos");
+    auto emittedMs = parseDateTime(emission, 0);
+    if (emission != "null" && !emittedMs)
+        invalid("Campo inválido: emission_at");
+    Transaction tx(db);
+    Json sale = ownSale(db, call, saleId);
+    if (db.row("SELECT state FROM companies WHERE id = ?", {call.companyId})["state"] != "SP")
+        invalid("CF-e só é emitido por empresas de SP");
+    if (sale["status"] == "DELETED")
+        invalid("Venda cancelada");
+    if (!sale["access_key"].is_null() && sale["access_key"] != key)
+        invalid("A venda já tem outro documento fiscal");
+    const auto text = [](const Json &v) { return v.is_string() ? v.get<std::string>() : std::to_string(v.get<std::int64_t>()); };
+    // The counter writes its local wall-clock time without a zone; it is kept as written.
+    db.exec("UPDATE sales SET status = 'ISSUED', access_key = ?, authorization_xml = ?, invoice_number = ?, "
+            "invoice_serie = ?, emission_at = ? WHERE id = ?",
+            {key, xml, text(number), text(serie),
+             emittedMs ? SqlValue(emission.size() >= 19 ? emission.substr(0, 10) + "T" + emission.substr(11) : emission)
+                       : SqlValue(localStamp(nowMs())),
+             saleId});
+    tx.commit();
+    return Reply{200, {{"content", {{"result", "success"}, {"sale_id", saleId}}}}};
+}
+
+Reply emailNfce(Api &api, Call &call)
+{
+    Db &db = api.db();
+    auto saleId = queryInt(call, "sale_id");
+    const std::string email = call.query("email");
+    if (!saleId)
+        invalid("Parâmetro obrigatório: sale_id");
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= email.size() || email.find_first_of(" \r\n<>,;") != std::string::npos)
+        invalid("E-mail inválido");
+    Transaction tx(db);
+    Json sale = ownSale(db, call, *saleId);
+    if (sale["authorization_xml"].is_null())
+        invalid("A venda não tem documento fiscal emitido");
+    queueMail(db, call.companyId, email, "Documento fiscal da venda " + std::to_string(*saleId),
+              "Segue o documento fiscal da sua compra. Chave de acesso: " + sale["access_key"].get<std::string>() + "\n\n"
+                  + sale["authorization_xml"].get<std::string>());
+    tx.commit();
+    return Reply{200, {{"content", {{"sent", true}}}}};
+}
+
+Reply issueNfce(Api &api, Call &call)
+{
+    Db &db = api.db();
+    const std::int64_t saleId = needInt(call.body, "sale_id");
+    Transaction tx(db);
+    ownSale(db, call, saleId);
+    Json content = issueNfceFor(db, call.companyId, saleId);
+    tx.commit();
+    return Reply{201, {{"content", content}}};
+}
+
+} // namespace
+
+Json saleJson(Db &db, const Call &call, std::int64_t saleId)
+{
+    std::lock_guard lock(db.mutex());
+    Json s = db.row("SELECT * FROM sales WHERE id = ?", {saleId});
+    if (s.is_null())
+        return nullptr;
+    Json out = Json::object();
+    out["id"] = s["id"];
+    out["created_by_id"] = s["created_by_id"];
+    out["created_at"] = s["created_at"];
+    out["emission_at"] = s["emission_at"];
+    out["status"] = s["status"];
+    out["total"] = s["total_cents"].get<std::int64_t>() / 100.0;
+    out["subtotal"] = s["subtotal_cents"].get<std::int64_t>() / 100.0;
+    out["discount"] = s["discount_cents"].get<std::int64_t>() / 100.0;
+
+    Json items = Json::array();
+    std::vector<Json> rows = db.rows("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY parent_id IS NOT NULL, position, id",
+                                     {saleId});
+    for (const Json &r : rows) {
+        if (!r["parent_id"].is_null())
+            continue;
+        Json item = saleItemJson(r, nullptr);
+        item["ncm_id"] = r["ncm"];
+        item["cfop"] = r["cfop"];
+        item["origin_id"] = r["origin_id"];
+        item["csosn_id"] = r["csosn"];
+        item["pis_id"] = r["pis"];
+        item["cofins_id"] = r["cofins"];
+        Json children = Json::array();
+        for (const Json &c : rows) {
+            if (c["parent_id"] != r["id"])
+                continue;
+            Json child = saleItemJson(c, r["item_id"]);
+            child["origin_id"] = std::to_string(c["origin_id"].get<std::int64_t>());
+            child["csosn_id"] = c["csosn"].is_null() ? Json(nullptr) : Json(std::stoll("0" + c["csosn"].get<std::string>()));
+            child["pis_cst_id"] = c["pis"];
+            child["cofins_cst_id"] = c["cofins"];
+            child["ncm_id"] = c["ncm"];
+            child["cfop_id"] = c["cfop"];
+            children.push_back(child);
+        }
+        item["items"] = children;
+        items.push_back(item);
+    }
+    out["sale_items"] = items;
+
+    Json payments = Json::array();
+    for (const Json &p : db.rows("SELECT p.*, m.name, m.sefaz_id, f.name AS flag_name FROM sale_payments p "
+                                 "JOIN payment_methods m ON m.id = p.payment_method_id "
+                                 "LEFT JOIN card_flags f ON f.id = p.flag_id WHERE p.sale_id = ? ORDER BY p.position",
+                                 {saleId})) {
+        Json pay = Json::object();
+        pay["id"] = p["id"];
+        pay["parcels"] = p["parcels"];
+        pay["amount"] = centsText(p["amount_cents"]);
+        pay["company_payment_method_id"] = p["payment_method_id"];
+        pay["payment_method_name"] = p["name"];
+        pay["nsu"] = p["nsu"].is_null() ? Json("") : p["nsu"];
+        pay["payment_method_sefaz_id"] = p["sefaz_id"];
+        pay["payment_method_flag_id"] = p["flag_id"];
+        pay["payment_method_flag_name"] = p["flag_name"];
+        payments.push_back(pay);
+    }
+    out["sale_payments"] = payments;
+
+    Json customer = nullptr;
+    if (!s["customer_id"].is_null()) {
+        Json c = db.row("SELECT id, short_name, full_name, federal_tax_id, email FROM customers WHERE id = ?",
+                        {s["customer_id"]});
+        if (!c.is_null())
+            customer = c;
+    }
+    out["customer"] = customer;
+    Json salesman = nullptr;
+    if (!s["salesman_id"].is_null()) {
+        Json u = db.row("SELECT * FROM users WHERE id = ?", {s["salesman_id"]});
+        if (!u.is_null())
+            salesman = userJson(call, u);
+    }
+    Json creator = db.row("SELECT name FROM users WHERE id = ?", {s["created_by_id"]});
+    out["professional_name"] = salesman.is_null() ? Json(nullptr) : salesman["name"];
+    out["charged_name"] = creator.is_null() ? Json(nullptr) : creator["name"];
+    out["access_key"] = s["access_key"];
+    out["authorization_xml"] = s["authorization_xml"];
+    out["invoice_number"] = s["invoice_number"];
+    out["invoice_serie"] = s["invoice_serie"];
+    out["reason_for_cancel"] = s["reason_for_cancel"];
+    out["cancel_xml"] = s["cancel_xml"];
+    out["deleted_at"] = s["deleted_at"];
+    Json deletedBy = nullptr;
+    if (!s["deleted_by"].is_null()) {
+        Json u = db.row("SELECT id, name FROM users WHERE id = ?", {s["deleted_by"]});
+        if (!u.is_null())
+            deletedBy = u;
+    }
+    out["deleted_by"] = deletedBy;
+    out["cashier"] = {{"id", s["cashier_id"]}};
+    out["salesman"] = salesman;
+    out["source"] = s["source"];
+    return out;
+}
+
+void registerSales(Api &api)
+{
+    api.on("POST", "/private/v1/pos", Access::Private, [&api](Call &c) { return createSale(api, c); });
+    api.on("PUT", "/private/v1/pos/cfe_issue", Access::Private, [&api](Call &c) { return reportCfe(api, c); });
+    api.on("DELETE", R"(/private/v1/pos/(\d+))", Access::Private, [&api](Call &c) { return cancelSale(api, c); });
+    api.on("GET", "/private/v1/sales/list", Access::Private, [&api](Call &c) { return listSales(api, c); });
+    api.on("GET", R"(/private/v1/sales/(\d+))", Access::Private, [&api](Call &c) { return showSale(api, c); });
+    api.on("POST", "/private/v1/nfces", Access::Private, [&api](Call &c) { return issueNfce(api, c); });
+    api.on("GET", "/private/v1/nfces/print", Access::Private, [&api](Call &c) { return emailNfce(api, c); });
+}
+
+} // namespace brisqa::sandbox

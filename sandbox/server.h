@@ -1,0 +1,47 @@
+// The sandbox back end: storage, demo data and the HTTP(S) server, usable in-process by tests
+// and the benchmark, and by the brisqa-sandbox executable.
+#pragma once
+
+#include "db.h"
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace brisqa::sandbox {
+
+class Api;
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8088;              // 0: any free port
+    std::string dbPath;           // the SQLite file
+    bool reset = false;           // recreate the demo data
+    std::string tlsCert, tlsKey;  // both set: HTTPS
+    std::size_t maxBodyBytes = 2 * 1024 * 1024;
+};
+
+class Sandbox {
+public:
+    explicit Sandbox(const Options &options);
+    ~Sandbox();
+
+    // Binds the listening socket; returns the port, or -1 when it cannot bind.
+    int bind();
+    // Serves until stop(); returns false when serving failed.
+    bool serve();
+    void stop();
+    bool running() const;
+    Db &db() { return *m_db; }
+
+private:
+    Options m_options;
+    std::unique_ptr<Db> m_db;
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<Api> m_api;
+};
+
+} // namespace brisqa::sandbox
