@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 
+#include "app/models/json_read.h"
 #include "services/session_store.h"
 #include "services/text_forms.h"
 
@@ -275,6 +276,14 @@ QJsonValue ApiService::decode(const Answer &answer, Decoding decoding)
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
+QJsonValue ApiService::member(const QJsonValue &answer, const QString &key)
+{
+    const QJsonValue value = answer.toObject().value(key);
+    if (value.isUndefined() || value.isNull())
+        throw ParseError(QStringLiteral("Answer without \"%1\"").arg(key));
+    return value;
+}
+
 QCoro::Task<QJsonValue> ApiService::fetch(Request request, Decoding decoding)
 {
     const Answer answer = co_await exchange(std::move(request));
@@ -288,6 +297,51 @@ QCoro::Task<bool> ApiService::send(Request request)
 }
 
 // Session and users.
+
+QCoro::Task<bool> ApiService::signin(const QString &email, const QString &password)
+{
+    Request request(Method::Post, QStringLiteral("/auth/v1/signin"), {},
+                    JsonNode::object({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}), 201);
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+
+    // Read everything first: a malformed answer writes nothing.
+    const RecordReader content(member(root, QStringLiteral("content")), "sign-in answer");
+    const RecordReader user = content.requiredChild("user");
+    const RecordReader defaultCompany = content.requiredChild("default_company");
+    const std::optional<QString> token = user.text("token");
+    if (!token)
+        user.fail("token", "is missing");
+    const Company company = Company::fromJson(defaultCompany.object());
+    if (!company.id)
+        defaultCompany.fail("id", "is missing");
+    QJsonArray companies;
+    if (!content.isEmpty("companies")) {
+        companies = content.requiredObjectArray("companies");
+        Company::listFromJson(companies); // each must read back as a Company
+    }
+    const std::optional<qint64> operatorId = user.integer("id");
+    const std::optional<QString> operatorName = user.text("name");
+    const std::optional<QString> operatorPhoto = user.text("avatar_url");
+    const std::optional<qint64> pickupId = defaultCompany.integer("pickup_category_id");
+    const std::optional<qint64> complementId = defaultCompany.integer("complement_category_id");
+    const std::optional<qint64> defaultAccountId = defaultCompany.integer("default_account_id");
+
+    m_store.setAuthToken(*token);
+    m_store.setCompany(company);
+    m_store.setCompanyId(*company.id);
+    m_store.setCompanies(companies);
+    m_store.setOperatorId(operatorId);
+    m_store.setOperatorName(operatorName);
+    m_store.setOperatorPhoto(operatorPhoto);
+    m_store.setPickupId(pickupId);
+    m_store.setComplementId(complementId);
+    m_store.setDefaultAccountId(defaultAccountId);
+
+    // Sent with the new token and company id.
+    const QList<Professional> professionals = co_await getProfessionals();
+    m_store.setProfessionals(professionals);
+    co_return true;
+}
 
 QCoro::Task<bool> ApiService::signout()
 {
@@ -306,6 +360,26 @@ QCoro::Task<bool> ApiService::changePassword(const QString &password, const QStr
                  JsonNode::object({{QStringLiteral("password"), password},
                                    {QStringLiteral("new_password"), newPassword}}),
                  201, ErrorRule::Message});
+}
+
+QCoro::Task<bool> ApiService::postChangeCompany(qint64 companyId)
+{
+    Request request(Method::Post, QStringLiteral("/private/v1/users/change_company"), {},
+                    JsonNode::object({{QStringLiteral("company_id"), companyId}}), 201);
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::DeclaredCharset);
+    const QJsonValue token = member(root, QStringLiteral("content"));
+    if (!token.isString())
+        throw ParseError(QStringLiteral("Company change answer without a token"));
+    m_store.setAuthToken(token.toString());
+    m_store.setCompanyIdAndSelect(companyId);
+    co_return true;
+}
+
+QCoro::Task<QList<Professional>> ApiService::getProfessionals()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/users/list")},
+                                           Decoding::DeclaredCharset);
+    co_return Professional::listFromJson(member(root, QStringLiteral("content")));
 }
 
 // Catalogue.

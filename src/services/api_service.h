@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/models/company.h"
+#include "app/models/professional.h"
 #include "services/json_node.h"
 #include "services/service_error.h"
 #include "services/settings.h"
@@ -76,9 +78,20 @@ public:
     void writeEnvironment();
 
     // Session and users.
+    // Signs in and fills the session: "authToken", "company", "companyId", "companies",
+    // "operatorId", "operatorName", "operatorPhoto", "pickupID", "complementID",
+    // "defaultAccountId" in this order, then "professionals" from getProfessionals(). The answer
+    // is read whole before the first write; a failed professionals request fails the sign-in
+    // and leaves the keys written before it.
+    QCoro::Task<bool> signin(const QString &email, const QString &password);
+    // Makes no request.
     QCoro::Task<bool> signout();
     QCoro::Task<bool> forgetPassword(const QString &email);
     QCoro::Task<bool> changePassword(const QString &password, const QString &newPassword);
+    // Switches the session to another company: writes the new token to "authToken", then
+    // "companyId" and "company" (SessionStore::setCompanyIdAndSelect).
+    QCoro::Task<bool> postChangeCompany(qint64 companyId);
+    QCoro::Task<QList<Professional>> getProfessionals();
 
     // Catalogue.
     QCoro::Task<bool> postMaterials(const QString &name, qint64 initialQuantity, qint64 minimumQuantity);
@@ -149,6 +162,9 @@ private:
     QCoro::Task<bool> send(Request request);
 
     static QJsonValue decode(const Answer &answer, Decoding decoding);
+    // The value under `key` of an answer object; a ParseError when the answer is not an object
+    // or the key is absent or null.
+    static QJsonValue member(const QJsonValue &answer, const QString &key);
     static QString pathValue(const QString &value);
 
     SessionStore &m_store;
