@@ -1,0 +1,21 @@
+#include "app/models/product.h"
+
+#include "app/models/stock_fields.h"
+
+namespace brisqa {
+
+Product Product::fromJson(const QJsonValue &value)
+{
+    const RecordReader r(value, "Product");
+    Product p;
+    readStockFields(r, p);
+    p.price = r.text("price");
+    return p;
+}
+
+QList<Product> Product::listFromJson(const QJsonValue &value)
+{
+    return readRecordList<Product>(value, "Product");
+}
+
+} // namespace brisqa
