@@ -113,6 +113,7 @@ std::unique_ptr<SessionStore> SessionStore::forCurrentUser()
 {
     const QString path = defaultFilePath();
     const QString dir = QFileInfo(path).absolutePath();
+    QDir().mkpath(dir); // the platform may keep its key file there before the first save
     return std::make_unique<SessionStore>(path, platform::createStoreKeyProvider(dir.toStdString()));
 }
 

@@ -256,8 +256,10 @@ private slots:
             QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(secret));
             QVERIFY2(!bytes.contains(secret.toLatin1().toBase64()), qPrintable(secret));
         }
-        // The file is not the key file's neighbour in clear either: nothing of the key in it.
-        QVERIFY(!bytes.contains(fileBytes(keyPath(dir))));
+        QVERIFY(!bytes.contains(fileBytes(keyPath(dir)))); // nor the key itself
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(storePath(dir)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
 
     void unreadableFileIsSetAside_data()
