@@ -61,6 +61,8 @@ QString describe(const QJsonValue &value)
     return QStringLiteral("null");
 }
 
+const QString kContent = QStringLiteral("content");
+
 JsonNode dateTimeOrNull(const QDateTime &dt)
 {
     return dt.isValid() ? JsonNode(text::isoDateTime(dt)) : JsonNode();
@@ -384,6 +386,59 @@ QCoro::Task<QList<Professional>> ApiService::getProfessionals()
 
 // Catalogue.
 
+QCoro::Task<QList<Product>> ApiService::getProducts()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/products/list")}, Decoding::Utf8);
+    co_return Product::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Product>> ApiService::getProductBarCode(qint64 barcode)
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/products/get_product_by_barcode"),
+                    {{QStringLiteral("barcode"), text::integer(barcode)}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return QList<Product>{Product::fromJson(member(root, kContent))};
+}
+
+QCoro::Task<QList<Item>> ApiService::getItens(const QString &search)
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/items/list"), {{QStringLiteral("search"), search}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return Item::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Service>> ApiService::getServices()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/services/list")}, Decoding::Utf8);
+    co_return Service::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Mymaterial>> ApiService::getMymaterials()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/materials")}, Decoding::DeclaredCharset);
+    co_return Mymaterial::listFromJson(member(root, QStringLiteral("materials")));
+}
+
+QCoro::Task<QList<Categorie>> ApiService::getCategories()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/categories/list")}, Decoding::Utf8);
+    co_return Categorie::listFromJson(member(member(root, kContent), QStringLiteral("categories")));
+}
+
+QCoro::Task<QList<Payment>> ApiService::getPayment()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/company_payment_methods/list")},
+                                           Decoding::Utf8);
+    co_return Payment::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Credit>> ApiService::getCredit()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/payment_method_flags/list")},
+                                           Decoding::Utf8);
+    co_return Credit::listFromJson(member(root, kContent));
+}
+
 QCoro::Task<bool> ApiService::postMaterials(const QString &name, qint64 initialQuantity, qint64 minimumQuantity)
 {
     return send({Method::Post, QStringLiteral("/materials"), {},
@@ -409,6 +464,33 @@ QCoro::Task<bool> ApiService::postAdjusts(qint64 id, const QString &reason, cons
 }
 
 // Customers.
+
+QCoro::Task<QList<Customer>> ApiService::getCustomers(const QString &search)
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/contacts/list"), {{QStringLiteral("search"), search}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return Customer::listFromJson(member(member(root, kContent), QStringLiteral("contacts")));
+}
+
+QCoro::Task<QList<Statie>> ApiService::getState()
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/states/list"), {{QStringLiteral("country_id"), QStringLiteral("1")}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return Statie::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<City>> ApiService::getCity(qint64 stateId)
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/cities/list"), {{QStringLiteral("state_id"), text::integer(stateId)}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return City::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Channel>> ApiService::getChannels()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/channels/list")}, Decoding::Utf8);
+    co_return Channel::listFromJson(member(root, kContent));
+}
 
 QCoro::Task<QJsonValue> ApiService::getCustomerById(qint64 id)
 {
@@ -477,6 +559,51 @@ QCoro::Task<bool> ApiService::cancelSale(qint64 saleId, const QString &reason)
                  {{QStringLiteral("reason_for_cancel"), reason}}, std::nullopt, 200, ErrorRule::False});
 }
 
+QCoro::Task<Sale> ApiService::getSale(qint64 id)
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/sales/") + text::integer(id)},
+                                           Decoding::Utf8);
+    co_return Sale::fromJson(member(root, kContent));
+}
+
+QCoro::Task<Sale> ApiService::saleShow(qint64 id)
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/sales/") + text::integer(id), {}, std::nullopt, 200,
+                    ErrorRule::Wrapped);
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return Sale::fromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Sale>> ApiService::getSales(const QDateTime &date, std::optional<qint64> salesmanId)
+{
+    const QString day = text::standardDateTime(date);
+    Request request(Method::Get, QStringLiteral("/private/v1/sales/list"),
+                    {{QStringLiteral("page"), QStringLiteral("1")},
+                     {QStringLiteral("paginates_per"), QStringLiteral("100")},
+                     {QStringLiteral("start_date"), day},
+                     {QStringLiteral("end_date"), day},
+                     {QStringLiteral("salesman_id"), salesmanId ? text::integer(*salesmanId) : QString()},
+                     {QStringLiteral("source"), QStringLiteral("PDV")}});
+    const Answer answer = co_await exchange(std::move(request));
+    // The total is read by declared charset, the list as UTF-8; both before the store write.
+    const RecordReader content(member(decode(answer, Decoding::DeclaredCharset), kContent), "sales answer");
+    const std::optional<double> total = content.number("total");
+    if (!total)
+        content.fail("total", "is missing");
+    const QList<Sale> sales = Sale::listFromJson(member(member(decode(answer, Decoding::Utf8), kContent),
+                                                        QStringLiteral("sales")));
+    m_store.setTotalSales(*total);
+    co_return sales;
+}
+
+QCoro::Task<QList<Sale>> ApiService::getSaleByCashier(qint64 cashierId)
+{
+    const QJsonValue root = co_await fetch(
+        {Method::Get, QStringLiteral("/private/v1/cashiers/") + text::integer(cashierId) + QStringLiteral("/sales")},
+        Decoding::Utf8);
+    co_return Sale::listFromJson(member(root, kContent));
+}
+
 QCoro::Task<QJsonValue> ApiService::sendDanfe(qint64 saleId)
 {
     Request request(Method::Post, QStringLiteral("/private/v1/nfces"), {},
@@ -492,7 +619,69 @@ QCoro::Task<bool> ApiService::sendEmailNFE(qint64 saleId, const QString &email)
                  std::nullopt, 200, ErrorRule::Message});
 }
 
+QCoro::Task<QJsonObject> ApiService::postIssueCfe(const Sale &sale)
+{
+    const JsonNode body = JsonNode::object({
+        {QStringLiteral("sale_id"), JsonNode::orNull(sale.id)},
+        {QStringLiteral("access_key"), JsonNode::orNull(sale.accessKey)},
+        {QStringLiteral("authorization_xml"), JsonNode::orNull(sale.authorizationXml)},
+        {QStringLiteral("invoice_number"), JsonNode::orNull(sale.invoiceNumber)},
+        {QStringLiteral("invoice_serie"), JsonNode::orNull(sale.invoiceSerie)},
+        {QStringLiteral("emission_at"), sale.emissionAt ? text::standardDateTime(*sale.emissionAt) : QStringLiteral("null")},
+    });
+    Request request(Method::Put, QStringLiteral("/private/v1/pos/cfe_issue"), {}, body, 200);
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::DeclaredCharset);
+    const QJsonValue content = member(root, kContent);
+    if (!content.isObject())
+        throw ParseError(QStringLiteral("CF-e report answer whose \"content\" is not an object"));
+    co_return content.toObject();
+}
+
 // Cashier and cash entries.
+
+QCoro::Task<QList<CheckCashier>> ApiService::checkCashier()
+{
+    Request request(Method::Get, QStringLiteral("/private/v1/cashiers/check_cashier"), {}, std::nullopt, 200,
+                    ErrorRule::Status);
+    const Answer answer = co_await exchange(std::move(request));
+    QJsonValue content;
+    if (answer.status == 200)
+        content = decode(answer, Decoding::DeclaredCharset).toObject().value(kContent);
+    if (content.isUndefined() || content.isNull())
+        content = QJsonObject{{QStringLiteral("id"), -1}};
+    co_return QList<CheckCashier>{CheckCashier::fromJson(content)};
+}
+
+QCoro::Task<QList<Cashier>> ApiService::getCashiers()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/cashiers/list")},
+                                           Decoding::DeclaredCharset);
+    co_return Cashier::listFromJson(member(member(root, kContent), QStringLiteral("cashier")));
+}
+
+QCoro::Task<QList<PositionCashier>> ApiService::getCashierPosition(qint64 cashierId)
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/cashiers/") + text::integer(cashierId)},
+                                           Decoding::Utf8);
+    co_return QList<PositionCashier>{PositionCashier::fromJson(member(root, kContent))};
+}
+
+QCoro::Task<QList<EntriesCashier>> ApiService::getEntries(qint64 cashierId)
+{
+    const QJsonValue root = co_await fetch(
+        {Method::Get, QStringLiteral("/private/v1/cashiers/") + text::integer(cashierId) + QStringLiteral("/entries")},
+        Decoding::Utf8);
+    co_return EntriesCashier::listFromJson(member(root, kContent));
+}
+
+QCoro::Task<QList<Entries>> ApiService::getEntriesIndex(const QDateTime &date)
+{
+    const QString day = text::standardDateTime(date);
+    Request request(Method::Get, QStringLiteral("/private/v1/entries/list"),
+                    {{QStringLiteral("start_date"), day}, {QStringLiteral("end_date"), day}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
+    co_return Entries::listFromJson(member(member(root, kContent), QStringLiteral("entries")));
+}
 
 QCoro::Task<bool> ApiService::postNewCashier(double startAmount)
 {
@@ -527,7 +716,31 @@ QCoro::Task<bool> ApiService::postEntries(qint64 categoryId, const QString &desc
                  201});
 }
 
-// Appointments.
+// Appointments and reports.
+
+QCoro::Task<QList<AppoitmentModel>> ApiService::getAppointments()
+{
+    const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/appointments")}, Decoding::DeclaredCharset);
+    co_return AppoitmentModel::listFromJson(member(root, QStringLiteral("appointments")));
+}
+
+QCoro::Task<QList<AppoitmentModel>> ApiService::getHistoryAppointment(qint64 id)
+{
+    const QJsonValue root = co_await fetch(
+        {Method::Get, QStringLiteral("/appointments/") + text::integer(id) + QStringLiteral("/history")},
+        Decoding::DeclaredCharset);
+    co_return AppoitmentModel::listFromJson(root);
+}
+
+QCoro::Task<QList<SalePerProfessional>> ApiService::getSalesPerProfessional(const QDateTime &endDate,
+                                                                            const QDateTime &startDate)
+{
+    Request request(Method::Get, QStringLiteral("/reports/sales_per_professional"),
+                    {{QStringLiteral("start_date"), text::standardDateTime(startDate)},
+                     {QStringLiteral("end_date"), text::standardDateTime(endDate)}});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::DeclaredCharset);
+    co_return SalePerProfessional::listFromJson(member(root, QStringLiteral("professionals")));
+}
 
 QCoro::Task<bool> ApiService::postAppointment(std::optional<qint64> professionalId, const std::optional<QString> &note,
                                               std::optional<qint64> customerId, std::optional<qint64> serviceId,

@@ -1,7 +1,26 @@
 #pragma once
 
+#include "app/models/appoitment_model.h"
+#include "app/models/cashier.h"
+#include "app/models/categorie.h"
+#include "app/models/channel.h"
+#include "app/models/check_cashier.h"
+#include "app/models/city.h"
 #include "app/models/company.h"
+#include "app/models/credit.h"
+#include "app/models/customer.h"
+#include "app/models/entries.h"
+#include "app/models/entries_cashier.h"
+#include "app/models/item.h"
+#include "app/models/mymaterial.h"
+#include "app/models/payment.h"
+#include "app/models/position_cashier.h"
+#include "app/models/product.h"
 #include "app/models/professional.h"
+#include "app/models/sale.h"
+#include "app/models/sale_per_professional.h"
+#include "app/models/service.h"
+#include "app/models/statie.h"
 #include "services/json_node.h"
 #include "services/service_error.h"
 #include "services/settings.h"
@@ -94,11 +113,24 @@ public:
     QCoro::Task<QList<Professional>> getProfessionals();
 
     // Catalogue.
+    QCoro::Task<QList<Product>> getProducts();
+    // A list of one product; "barcode" goes as an integer (leading zeros are not sent).
+    QCoro::Task<QList<Product>> getProductBarCode(qint64 barcode);
+    QCoro::Task<QList<Item>> getItens(const QString &search = QString());
+    QCoro::Task<QList<Service>> getServices();
+    QCoro::Task<QList<Mymaterial>> getMymaterials();
+    QCoro::Task<QList<Categorie>> getCategories();
+    QCoro::Task<QList<Payment>> getPayment();
+    QCoro::Task<QList<Credit>> getCredit();
     QCoro::Task<bool> postMaterials(const QString &name, qint64 initialQuantity, qint64 minimumQuantity);
     // `operatorText` is "true" for an addition to the stock, "false" for a withdrawal.
     QCoro::Task<bool> postAdjusts(qint64 id, const QString &reason, const QString &operatorText, qint64 quantity);
 
     // Customers.
+    QCoro::Task<QList<Customer>> getCustomers(const QString &search);
+    QCoro::Task<QList<Statie>> getState();
+    QCoro::Task<QList<City>> getCity(qint64 stateId);
+    QCoro::Task<QList<Channel>> getChannels();
     QCoro::Task<QJsonValue> getCustomerById(qint64 id);
     QCoro::Task<bool> postCustumers(const CustomerFields &customer);
     QCoro::Task<bool> updateCustomers(qint64 id, const CustomerFields &customer);
@@ -110,17 +142,35 @@ public:
                                 const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments);
     // Fails with ApiError carrying false for any status but 200.
     QCoro::Task<bool> cancelSale(qint64 saleId, const QString &reason);
+    // The same request; a failure of saleShow carries the "messages" value as its message.
+    QCoro::Task<Sale> getSale(qint64 id);
+    QCoro::Task<Sale> saleShow(qint64 id);
+    // At most 100 sales of the day of `date`; stores the service's total under "totalSales".
+    QCoro::Task<QList<Sale>> getSales(const QDateTime &date, std::optional<qint64> salesmanId);
+    QCoro::Task<QList<Sale>> getSaleByCashier(qint64 cashierId);
     QCoro::Task<QJsonValue> sendDanfe(qint64 saleId);
     QCoro::Task<bool> sendEmailNFE(qint64 saleId, const QString &email);
+    // Reports a CF-e issued on the SAT device with the fiscal fields of the sale.
+    QCoro::Task<QJsonObject> postIssueCfe(const Sale &sale);
 
     // Cashier and cash entries.
+    // A list of one: the open cashier, or a cashier with id -1 when none is open (404, or 200
+    // without "content"); any other status fails with "Failed to load check cashiers".
+    QCoro::Task<QList<CheckCashier>> checkCashier();
+    QCoro::Task<QList<Cashier>> getCashiers();
+    QCoro::Task<QList<PositionCashier>> getCashierPosition(qint64 cashierId);  // a list of one
+    QCoro::Task<QList<EntriesCashier>> getEntries(qint64 cashierId);
+    QCoro::Task<QList<Entries>> getEntriesIndex(const QDateTime &date);
     QCoro::Task<bool> postNewCashier(double startAmount);
     QCoro::Task<bool> postNewStartAmount(qint64 cashierId, double startAmount);
     QCoro::Task<bool> postCloseCashier(double deposit, double closingAmount);
     QCoro::Task<bool> postReopenCashier();
     QCoro::Task<bool> postEntries(qint64 categoryId, const QString &description, double amount);
 
-    // Appointments. An invalid date-time and an empty optional are sent as null.
+    // Appointments and reports. An invalid date-time and an empty optional are sent as null.
+    QCoro::Task<QList<AppoitmentModel>> getAppointments();
+    QCoro::Task<QList<AppoitmentModel>> getHistoryAppointment(qint64 id);
+    QCoro::Task<QList<SalePerProfessional>> getSalesPerProfessional(const QDateTime &endDate, const QDateTime &startDate);
     QCoro::Task<bool> postAppointment(std::optional<qint64> professionalId, const std::optional<QString> &note,
                                       std::optional<qint64> customerId, std::optional<qint64> serviceId,
                                       const QDateTime &start, const QDateTime &end);

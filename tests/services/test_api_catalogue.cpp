@@ -57,6 +57,79 @@ void ApiCatalogueTest::operation_data()
     const QByteArray bare = R"({"messages": ["x"]})";
     const QDateTime start(QDate(2024, 5, 1), QTime(9, 0));
 
+    const QByteArray list = R"({"content": [], "messages": ["x"]})";
+    const QDateTime day(QDate(2024, 5, 1), QTime(0, 0));
+    const QDateTime end(QDate(2024, 5, 31), QTime(0, 0));
+    const QByteArray dayText = "2024-05-01%2000%3A00%3A00.000";
+
+    QTest::newRow("getProfessionals") << op<&ApiService::getProfessionals>()
+        << QByteArray("GET") << QByteArray("/private/v1/users/list") << 200 << list;
+    QTest::newRow("postChangeCompany") << op<&ApiService::postChangeCompany>(qint64(3))
+        << QByteArray("POST") << QByteArray("/private/v1/users/change_company") << 201 << QByteArray(R"({"content": "t"})");
+    QTest::newRow("getProducts") << op<&ApiService::getProducts>()
+        << QByteArray("GET") << QByteArray("/private/v1/products/list") << 200 << list;
+    QTest::newRow("getProductBarCode") << op<&ApiService::getProductBarCode>(qint64(789))
+        << QByteArray("GET") << QByteArray("/private/v1/products/get_product_by_barcode?barcode=789") << 200
+        << QByteArray(R"({"content": {"id": 1}})");
+    QTest::newRow("getItens without search") << op<&ApiService::getItens>(QString())
+        << QByteArray("GET") << QByteArray("/private/v1/items/list?search=") << 200 << list;
+    QTest::newRow("getItens") << op<&ApiService::getItens>(QStringLiteral("esmalte & base #2? não"))
+        << QByteArray("GET") << QByteArray("/private/v1/items/list?search=esmalte%20%26%20base%20%232%3F%20n%C3%A3o") << 200 << list;
+    QTest::newRow("getServices") << op<&ApiService::getServices>()
+        << QByteArray("GET") << QByteArray("/private/v1/services/list") << 200 << list;
+    QTest::newRow("getMymaterials") << op<&ApiService::getMymaterials>()
+        << QByteArray("GET") << QByteArray("/materials") << 200 << QByteArray(R"({"materials": []})");
+    QTest::newRow("getCategories") << op<&ApiService::getCategories>()
+        << QByteArray("GET") << QByteArray("/private/v1/categories/list") << 200 << QByteArray(R"({"content": {"categories": []}})");
+    QTest::newRow("getPayment") << op<&ApiService::getPayment>()
+        << QByteArray("GET") << QByteArray("/private/v1/company_payment_methods/list") << 200 << list;
+    QTest::newRow("getCredit") << op<&ApiService::getCredit>()
+        << QByteArray("GET") << QByteArray("/private/v1/payment_method_flags/list") << 200 << list;
+    QTest::newRow("getCustomers") << op<&ApiService::getCustomers>(QStringLiteral("Zé da Silva&Cia"))
+        << QByteArray("GET") << QByteArray("/private/v1/contacts/list?search=Z%C3%A9%20da%20Silva%26Cia") << 200
+        << QByteArray(R"({"content": {"contacts": []}})");
+    QTest::newRow("getState") << op<&ApiService::getState>()
+        << QByteArray("GET") << QByteArray("/private/v1/states/list?country_id=1") << 200 << list;
+    QTest::newRow("getCity") << op<&ApiService::getCity>(qint64(25))
+        << QByteArray("GET") << QByteArray("/private/v1/cities/list?state_id=25") << 200 << list;
+    QTest::newRow("getChannels") << op<&ApiService::getChannels>()
+        << QByteArray("GET") << QByteArray("/private/v1/channels/list") << 200 << list;
+    QTest::newRow("getSale") << op<&ApiService::getSale>(qint64(15))
+        << QByteArray("GET") << QByteArray("/private/v1/sales/15") << 200 << QByteArray(R"({"content": {"id": 15}})");
+    QTest::newRow("saleShow") << op<&ApiService::saleShow>(qint64(15))
+        << QByteArray("GET") << QByteArray("/private/v1/sales/15") << 200 << QByteArray(R"({"content": {"id": 15}})");
+    QTest::newRow("getSales") << op<&ApiService::getSales>(day, std::optional<qint64>(4))
+        << QByteArray("GET")
+        << QByteArray("/private/v1/sales/list?page=1&paginates_per=100&start_date=" + dayText + "&end_date=" + dayText
+                      + "&salesman_id=4&source=PDV")
+        << 200 << QByteArray(R"({"content": {"sales": [], "total": 0}})");
+    QTest::newRow("getSales without salesman") << op<&ApiService::getSales>(day, std::optional<qint64>())
+        << QByteArray("GET")
+        << QByteArray("/private/v1/sales/list?page=1&paginates_per=100&start_date=" + dayText + "&end_date=" + dayText
+                      + "&salesman_id=&source=PDV")
+        << 200 << QByteArray(R"({"content": {"sales": [], "total": 0}})");
+    QTest::newRow("getSaleByCashier") << op<&ApiService::getSaleByCashier>(qint64(6))
+        << QByteArray("GET") << QByteArray("/private/v1/cashiers/6/sales") << 200 << list;
+    QTest::newRow("postIssueCfe") << op<&ApiService::postIssueCfe>(Sale())
+        << QByteArray("PUT") << QByteArray("/private/v1/pos/cfe_issue") << 200 << QByteArray(R"({"content": {}})");
+    QTest::newRow("getCashiers") << op<&ApiService::getCashiers>()
+        << QByteArray("GET") << QByteArray("/private/v1/cashiers/list") << 200 << QByteArray(R"({"content": {"cashier": []}})");
+    QTest::newRow("getCashierPosition") << op<&ApiService::getCashierPosition>(qint64(6))
+        << QByteArray("GET") << QByteArray("/private/v1/cashiers/6") << 200
+        << QByteArray(R"({"content": {"id": 6, "opened_by": {"name": "A"}, "payments": []}})");
+    QTest::newRow("getEntries") << op<&ApiService::getEntries>(qint64(6))
+        << QByteArray("GET") << QByteArray("/private/v1/cashiers/6/entries") << 200 << list;
+    QTest::newRow("getEntriesIndex") << op<&ApiService::getEntriesIndex>(day)
+        << QByteArray("GET") << QByteArray("/private/v1/entries/list?start_date=" + dayText + "&end_date=" + dayText) << 200
+        << QByteArray(R"({"content": {"entries": []}})");
+    QTest::newRow("getAppointments") << op<&ApiService::getAppointments>()
+        << QByteArray("GET") << QByteArray("/appointments") << 200 << QByteArray(R"({"appointments": []})");
+    QTest::newRow("getHistoryAppointment") << op<&ApiService::getHistoryAppointment>(qint64(12))
+        << QByteArray("GET") << QByteArray("/appointments/12/history") << 200 << QByteArray("[]");
+    QTest::newRow("getSalesPerProfessional") << op<&ApiService::getSalesPerProfessional>(end, day)
+        << QByteArray("GET")
+        << QByteArray("/reports/sales_per_professional?start_date=" + dayText + "&end_date=2024-05-31%2000%3A00%3A00.000")
+        << 200 << QByteArray(R"({"professionals": []})");
     QTest::newRow("forgetPassword") << op<&ApiService::forgetPassword>(QStringLiteral("a@b.com"))
         << QByteArray("POST") << QByteArray("/auth/v1/authentications/forgot_password") << 201 << bare;
     QTest::newRow("changePassword") << op<&ApiService::changePassword>(QStringLiteral("a"), QStringLiteral("b"))
