@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/company.h"
+#include "app/models/sale.h"
 #include "services/settings.h"
 #include "services/xml_parser_service.h"
 
@@ -25,6 +26,13 @@ class NfcService
 public:
     NfcService(Company company, Settings settings);
 
+    // The sale data sent to EnviarDadosVenda.
+    QString saleXml(const Sale &sale) const;
+    // One "det" per fiscal item: the products, then the components of every combo; nItem 1..n.
+    QList<XmlNode> items(const Sale &sale) const;
+    // "pgto" with one "MP" per payment.
+    XmlNode payments(const Sale &sale) const;
+
     // The cancellation data for the CF-e of this access key (44 digits, without "CFe").
     QString cancelXml(const QString &accessKey) const;
 
@@ -36,6 +44,7 @@ public:
 private:
     bool production() const;
     XmlNode ide() const;
+    XmlNode emitter() const;
 
     Company m_company;
     Settings m_settings;
