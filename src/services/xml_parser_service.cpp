@@ -6,7 +6,6 @@ namespace {
 
 void appendEscaped(QString &out, const QString &text, bool attribute)
 {
-    out.reserve(out.size() + text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
@@ -39,27 +38,39 @@ QString XmlParserService::escapeAttr(const QString &value)
     return out;
 }
 
-QString XmlParserService::parseAttrs(const XmlNode::Attrs &attrs)
+void XmlParserService::appendAttrs(QString &out, const XmlNode::Attrs &attrs)
 {
-    QString out;
     for (const auto &[name, value] : attrs) {
-        out += QLatin1Char(' ') + name + QLatin1String("=\"");
+        out += QLatin1Char(' ');
+        out += name;
+        out += QLatin1String("=\"");
         appendEscaped(out, value, true);
         out += QLatin1Char('"');
     }
+}
+
+QString XmlParserService::parseAttrs(const XmlNode::Attrs &attrs)
+{
+    QString out;
+    appendAttrs(out, attrs);
     return out;
 }
 
 void XmlParserService::write(const XmlNode &node, QString &out)
 {
-    out += QLatin1Char('<') + node.name + parseAttrs(node.attrs) + QLatin1Char('>');
+    out += QLatin1Char('<');
+    out += node.name;
+    appendAttrs(out, node.attrs);
+    out += QLatin1Char('>');
     if (node.text) {
         appendEscaped(out, *node.text, false);
     } else {
         for (const XmlNode &child : node.children)
             write(child, out);
     }
-    out += QLatin1String("</") + node.name + QLatin1Char('>');
+    out += QLatin1String("</");
+    out += node.name;
+    out += QLatin1Char('>');
 }
 
 QString XmlParserService::hashToXmlString(const XmlNode &node)

@@ -44,6 +44,7 @@ public:
 
 private:
     static void write(const XmlNode &node, QString &out);
+    static void appendAttrs(QString &out, const XmlNode::Attrs &attrs);
 };
 
 } // namespace brisqa
