@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server.h"
+#include "support.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -155,7 +156,8 @@ inline Json saleBody(std::int64_t cashier, Json salesman, const std::vector<Line
 // The first catalogue item of a type whose name starts with the given text.
 inline Json item(Session &s, const std::string &type, const std::string &name)
 {
-    for (const Json &i : s.get("/private/v1/items/list?search=").body["content"])
+    const Answer all = s.get("/private/v1/items/list?search=");
+    for (const Json &i : all.body["content"])
         if (i["type"] == type && i["name"].get<std::string>().rfind(name, 0) == 0)
             return i;
     return nullptr;
@@ -163,7 +165,8 @@ inline Json item(Session &s, const std::string &type, const std::string &name)
 
 inline std::int64_t methodId(Session &s, const std::string &name)
 {
-    for (const Json &m : s.get("/private/v1/company_payment_methods/list").body["content"])
+    const Answer all = s.get("/private/v1/company_payment_methods/list");
+    for (const Json &m : all.body["content"])
         if (m["name"] == name)
             return m["id"];
     return 0;
