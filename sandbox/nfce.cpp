@@ -170,10 +170,12 @@ Json issueNfceFor(Db &db, std::int64_t companyId, std::int64_t saleId)
     std::string det;
     int n = 0;
     for (const Json &g : goods) {
+        // A combo component is sold at its share of the combo (its subtotal), not its list price.
+        const bool component = !g["parent_id"].is_null();
         const double qty = g["qty"];
-        const double price = g["price"];
-        const std::int64_t gross = toCents(qty * price);
-        const std::int64_t discount = toCents(g["discount"].get<double>());
+        const double price = component ? g["subtotal"].get<double>() / qty : g["price"].get<double>();
+        const std::int64_t gross = component ? toCents(g["subtotal"].get<double>()) : toCents(qty * price);
+        const std::int64_t discount = component ? 0 : toCents(g["discount"].get<double>());
         goodsCents += gross;
         discountCents += discount;
         const std::string unit = textOr(g["unit"], "UN");
