@@ -185,7 +185,8 @@ QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
     auto check = [raw, limit, tooBig](qint64 size) {
         if (size > limit && !*tooBig) {
             *tooBig = true;
-            raw->abort();
+            // Not from inside the reply's own signal: Qt finishes that step first.
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
         }
     };
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, check] {

@@ -29,6 +29,7 @@ private slots:
     void badAnswers();
     void failedSaleLeavesStoreAlone();
     void timeLimit();
+    void requestsInFlightTogether();
     void refusedConnection();
     void environmentLabel_data();
     void environmentLabel();
@@ -209,6 +210,27 @@ void ApiFrameTest::timeLimit()
     rig.server.enqueue(slow);
     const auto out = outcomeOf(rig.api->getCustomerById(1));
     QCOMPARE(out.failure, QStringLiteral("transport"));
+}
+
+// Several operations may be out at once; a slow answer does not hold back or mix with another.
+void ApiFrameTest::requestsInFlightTogether()
+{
+    ApiRig rig;
+    rig.server.setHandler("/private/v1/contacts/1", [](const RecordedRequest &) {
+        ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"content": "first"})");
+        slow.delayMs = 300;
+        return slow;
+    });
+    rig.server.setHandler("/private/v1/contacts/2", [](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, R"({"content": "second"})");
+    });
+    QCoro::Task<QJsonValue> first = rig.api->getCustomerById(1);
+    QCoro::Task<QJsonValue> second = rig.api->getCustomerById(2);
+    const auto secondOut = outcomeOf(std::move(second));
+    QVERIFY(!first.isReady());
+    const auto firstOut = outcomeOf(std::move(first));
+    QCOMPARE(firstOut.value, std::optional<QJsonValue>(QStringLiteral("first")));
+    QCOMPARE(secondOut.value, std::optional<QJsonValue>(QStringLiteral("second")));
 }
 
 void ApiFrameTest::refusedConnection()
