@@ -1,0 +1,154 @@
+// Start-up of the client to the first paint of its login page, against a minimal Qt Widgets
+// window, each in a fresh process of this same executable; also their peak memory.
+//
+//   bench_startup            runs both and prints the two ratios
+//   bench_startup --child-minimal | --child-login    one start-up, reports "<ns> <peak kB>"
+
+#include "app/routes/app_context.h"
+#include "app/routes/brisqa_pdv.h"
+#include "app/routes/navigator.h"
+#include "services/api_service.h"
+#include "services/network_service.h"
+#include "services/session_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long peakKilobytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+class FirstPaint : public QObject
+{
+public:
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
+int child(bool login, Clock::time_point start, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRISQA_VERSION));
+    FirstPaint paint;
+    std::unique_ptr<QWidget> minimal;
+    std::unique_ptr<brisqa::SessionStore> store;
+    std::unique_ptr<brisqa::ApiService> api;
+    std::unique_ptr<brisqa::NetworkService> network;
+    std::unique_ptr<brisqa::AppContext> ctx;
+    std::unique_ptr<brisqa::BrisqaPDV> root;
+    if (login) {
+        store = std::make_unique<brisqa::SessionStore>();
+        const brisqa::Settings settings = brisqa::Settings::defaults();
+        api = std::make_unique<brisqa::ApiService>(*store, settings);
+        api->writeEnvironment();
+        network = std::make_unique<brisqa::NetworkService>();
+        ctx = std::unique_ptr<brisqa::AppContext>(new brisqa::AppContext{settings, *store, *api, *network});
+        root = std::make_unique<brisqa::BrisqaPDV>(*ctx);
+        root->start();
+        root->navigator()->top()->installEventFilter(&paint);
+    } else {
+        minimal = std::make_unique<QWidget>();
+        minimal->setWindowTitle(QStringLiteral("Brisqa"));
+        auto *label = new QLabel(QStringLiteral("Olá"), minimal.get());
+        Q_UNUSED(label);
+        minimal->installEventFilter(&paint);
+        minimal->show();
+    }
+    QElapsedTimer limit;
+    limit.start();
+    while (!paint.seen && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    std::printf("%lld %ld\n", static_cast<long long>(ns), peakKilobytes());
+    std::fflush(stdout);
+    return paint.seen ? 0 : 1;
+}
+
+struct Totals {
+    double seconds = 0;
+    double peakKb = 0;
+    int runs = 0;
+};
+Totals minimalTotals, loginTotals;
+const char *self = nullptr;
+
+void run(benchmark::State &state, const char *mode, Totals &totals)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QString::fromLocal8Bit(self), {QString::fromLatin1(mode)});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            state.SkipWithError("child start-up failed");
+            return;
+        }
+        const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+        const double seconds = parts.value(0).toDouble() / 1e9;
+        const double peak = parts.value(1).toDouble();
+        state.SetIterationTime(seconds);
+        totals.seconds += seconds;
+        totals.peakKb = std::max(totals.peakKb, peak);
+        ++totals.runs;
+    }
+    state.counters["peak_kB"] = totals.peakKb;
+}
+
+void BM_MinimalWindow(benchmark::State &state)
+{
+    run(state, "--child-minimal", minimalTotals);
+}
+void BM_LoginPage(benchmark::State &state)
+{
+    run(state, "--child-login", loginTotals);
+}
+BENCHMARK(BM_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoginPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto start = Clock::now();
+    if (argc > 1 && std::strcmp(argv[1], "--child-minimal") == 0)
+        return child(false, start, argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--child-login") == 0)
+        return child(true, start, argc, argv);
+    self = argv[0];
+    QCoreApplication app(argc, argv); // for QProcess
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (minimalTotals.runs && loginTotals.runs) {
+        const double timeRatio = (loginTotals.seconds / loginTotals.runs) / (minimalTotals.seconds / minimalTotals.runs);
+        const double memoryRatio = loginTotals.peakKb / minimalTotals.peakKb;
+        std::printf("start-up ratio (login page / minimal window): %.2f (target <= 1.50)\n", timeRatio);
+        std::printf("peak memory ratio (login page / minimal window): %.2f; login %.0f kB vs limit %.0f kB (1.5x minimal + 20 MB)\n",
+                    memoryRatio, loginTotals.peakKb, minimalTotals.peakKb * 1.5 + 20 * 1024);
+    }
+    return 0;
+}

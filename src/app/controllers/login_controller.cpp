@@ -1,0 +1,79 @@
+#include "app/controllers/login_controller.h"
+
+#include "app/models/company.h"
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/views/home/home_page.h"
+#include "app/views/login/forget_password_page.h"
+#include "app/views/login/set_company.h"
+#include "app/widgets/message_dialog.h"
+#include "services/api_service.h"
+#include "services/session_store.h"
+
+#include <QPointer>
+
+namespace brisqa {
+
+namespace {
+
+// signout() does nothing on the service; its failure is of no interest either.
+QCoro::Task<void> signOutQuietly(ApiService &api)
+{
+    try {
+        co_await api.signout();
+    } catch (const ServiceError &) {
+    }
+}
+
+} // namespace
+
+LoginController::LoginController(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+
+void LoginController::setBusy(bool busy)
+{
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void LoginController::submit()
+{
+    signIn();
+}
+
+QCoro::Task<void> LoginController::signIn()
+{
+    QPointer<LoginController> self(this);
+    AppContext &ctx = m_context;
+    setBusy(true);
+    bool ok = false;
+    QList<Company> companies;
+    try {
+        ok = co_await ctx.api.signin(user, password);
+        if (ok)
+            companies = Company::listFromJson(ctx.store.companies());
+    } catch (const ServiceError &e) {
+        ok = false;
+        qWarning("Sign-in failed: %s", e.what());
+    }
+    QPointer<Navigator> nav = ctx.navigator;
+    if (ok && nav) {
+        if (companies.size() >= 2)
+            CompanySelectionDialog::open(ctx, companies);
+        else
+            nav->replaceAll(new HomePage(ctx, 0));
+    } else if (nav) {
+        MessageDialog::show(nav, QStringLiteral("Login inválido"), QStringLiteral("Email e/ou senha inválido"),
+                            QStringLiteral("Fechar"));
+        signOutQuietly(ctx.api);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void LoginController::goToForgetPassword()
+{
+    if (m_context.navigator)
+        m_context.navigator->replaceAll(new ForgetPasswordPage(m_context));
+}
+
+} // namespace brisqa

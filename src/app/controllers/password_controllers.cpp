@@ -1,0 +1,82 @@
+#include "app/controllers/password_controllers.h"
+
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/views/login/login_page.h"
+#include "app/widgets/message_dialog.h"
+#include "services/api_service.h"
+
+#include <QPointer>
+
+namespace brisqa {
+
+ForgetPasswordController::ForgetPasswordController(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+
+void ForgetPasswordController::submit()
+{
+    send();
+}
+
+QCoro::Task<bool> ForgetPasswordController::send()
+{
+    QPointer<ForgetPasswordController> self(this);
+    AppContext &ctx = m_context;
+    const QString typed = email;
+    m_busy = true;
+    emit busyChanged(true);
+    bool ok = false;
+    try {
+        ok = co_await ctx.api.forgetPassword(typed);
+    } catch (const ServiceError &e) {
+        qWarning("Password recovery failed: %s", e.what());
+    }
+    if (QPointer<Navigator> nav = ctx.navigator) {
+        if (ok) {
+            // After the confirmation, back to the login page with the e-mail filled in.
+            MessageDialog::show(nav, QStringLiteral("Email enviado"),
+                                QStringLiteral("Você receberá no seu email as instruções para gerar uma nova senha"),
+                                QStringLiteral("Ok"), [self, typed] {
+                                    if (self)
+                                        self->goToLogin(typed);
+                                });
+        } else {
+            MessageDialog::show(nav, QStringLiteral("Email inválido"), QStringLiteral("Email não encontrado na nossa base de dados"),
+                                QStringLiteral("Fechar"));
+        }
+    }
+    if (self) {
+        self->m_busy = false;
+        emit self->busyChanged(false);
+    }
+    co_return ok;
+}
+
+void ForgetPasswordController::goToLogin(const QString &typedEmail)
+{
+    if (m_context.navigator)
+        m_context.navigator->replaceAll(new LoginPage(m_context, typedEmail));
+}
+
+ChangePasswordController::ChangePasswordController(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+
+QCoro::Task<bool> ChangePasswordController::submit(AppContext &ctx, QString password, QString newPassword)
+{
+    bool ok = false;
+    try {
+        ok = co_await ctx.api.changePassword(password, newPassword);
+    } catch (const ServiceError &e) {
+        qWarning("Password change failed: %s", e.what());
+    }
+    if (QPointer<Navigator> nav = ctx.navigator) {
+        if (ok)
+            MessageDialog::show(nav, QStringLiteral("Senha Alterada"), QStringLiteral("Você alterou sua senha com sucesso!"),
+                                QStringLiteral("Ok"));
+        else
+            MessageDialog::show(nav, QStringLiteral("Nova senha inválida"),
+                                QStringLiteral("Erro ao trocar de senha. Tente novamente ou consulte os requisitos para uma nova senha."),
+                                QStringLiteral("Fechar"));
+    }
+    co_return ok;
+}
+
+} // namespace brisqa

@@ -1,0 +1,15 @@
+#include "app/routes/app_pages.h"
+
+#include "app/views/login/login_page.h"
+
+namespace brisqa {
+
+const QHash<QString, AppPages::Builder> &AppPages::routes()
+{
+    static const QHash<QString, Builder> table{
+        {QStringLiteral("/"), [](AppContext &ctx) -> QWidget * { return new LoginPage(ctx); }},
+    };
+    return table;
+}
+
+} // namespace brisqa

@@ -1,0 +1,131 @@
+#include "app/views/login/login_page.h"
+
+#include "app/controllers/login_controller.h"
+#include "app/routes/app_context.h"
+#include "app/routes/theme.h"
+#include "app/widgets/verdanta_submit_button.h"
+#include "app/widgets/verdanta_text_form_field.h"
+#include "services/session_store.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+namespace {
+
+// The version without its build number ("1.2.3+45" -> "1.2.3").
+QString versionName()
+{
+    return QCoreApplication::applicationVersion().section(QLatin1Char('+'), 0, 0);
+}
+
+} // namespace
+
+LoginPage::LoginPage(AppContext &context, const QString &email, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loginPage"));
+    setAccessibleName(QStringLiteral("Login"));
+    m_controller = new LoginController(context, this);
+
+    const QColor secondary = QColor::fromRgba(theme::secondary);
+    const QColor primary = QColor::fromRgba(theme::primary);
+
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setAlignment(Qt::AlignCenter);
+    const QPixmap pm(QStringLiteral(":/assets/images/logo_blue.png"));
+    logo->setPixmap(pm.scaledToHeight(165, Qt::SmoothTransformation));
+    logo->setFixedHeight(165);
+    logo->setAccessibleName(QStringLiteral("Brisqa"));
+
+    m_user = new VerdantaTextFormField(QStringLiteral("Usuário"), secondary, primary, Qt::white, {}, this);
+    m_user->setObjectName(QStringLiteral("user"));
+    m_user->setText(email);
+    m_controller->user = email;
+    m_password = new VerdantaTextFormField(QStringLiteral("Senha"), secondary, primary, Qt::white,
+                                           [this](const QString &) { m_controller->submit(); }, this);
+    m_password->setObjectName(QStringLiteral("password"));
+    connect(m_user, &VerdantaTextFormField::textChanged, this, [this](const QString &t) { m_controller->user = t; });
+    connect(m_password, &VerdantaTextFormField::textChanged, this, [this](const QString &t) { m_controller->password = t; });
+
+    m_submit = new VerdantaSubmitButton([this] { m_controller->submit(); }, QStringLiteral("Entrar"),
+                                        QColor::fromRgba(theme::submit), QColor::fromRgba(theme::disabled), Qt::white, this);
+    m_submit->setObjectName(QStringLiteral("submit"));
+    // Busy only disables the button; Enter in "Senha" still signs in.
+    connect(m_controller, &LoginController::busyChanged, this, [this](bool busy) {
+        m_submit->setBusy(busy);
+        m_submit->setAction(busy ? std::function<void()>() : std::function<void()>([this] { m_controller->submit(); }));
+    });
+
+    auto *forgot = new QPushButton(QStringLiteral("Esqueceu a senha?"), this);
+    forgot->setObjectName(QStringLiteral("forgot"));
+    forgot->setCursor(Qt::PointingHandCursor);
+    theme::setVariant(forgot, "link");
+    connect(forgot, &QPushButton::clicked, this, [this] { m_controller->goToForgetPassword(); });
+
+    m_version = new QLabel(QStringLiteral("Versão: "), this);
+    m_version->setObjectName(QStringLiteral("version"));
+    auto *environment = new QLabel(context.store.environment().value_or(QString()), this);
+    environment->setObjectName(QStringLiteral("environment"));
+    for (QLabel *l : {m_version, environment}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color: black;"));
+    }
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("loginColumn"));
+    column->setAttribute(Qt::WA_TranslucentBackground);
+    auto *form = new QVBoxLayout(column);
+    form->setSpacing(10);
+    form->addWidget(logo);
+    form->addSpacing(20); // 30 above the first field with the spacing
+    for (QWidget *w : std::initializer_list<QWidget *>{m_user, m_password, m_submit})
+        form->addWidget(w, 0, Qt::AlignHCenter);
+    form->addWidget(forgot, 0, Qt::AlignHCenter);
+    form->addWidget(m_version);
+    form->addWidget(environment);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_user, m_password, m_submit})
+        w->setMinimumWidth(qMin(600, 300));
+    column->setMaximumWidth(640);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *centre = new QWidget;
+    auto *centreLayout = new QVBoxLayout(centre);
+    centreLayout->addStretch();
+    centreLayout->addWidget(column, 0, Qt::AlignHCenter);
+    centreLayout->addStretch();
+    scroll->setWidget(centre);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    // Tab order: the fields, the button, the link.
+    setTabOrder(m_user->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_submit);
+    setTabOrder(m_submit, forgot);
+    m_user->lineEdit()->setFocus();
+
+    QTimer::singleShot(0, this, &LoginPage::loadVersion);
+}
+
+void LoginPage::loadVersion()
+{
+    m_version->setText(QStringLiteral("Versão: ") + versionName());
+}
+
+void LoginPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(theme::loginBackground));
+}
+
+} // namespace brisqa

@@ -1,0 +1,108 @@
+#include "app/views/login/set_company.h"
+
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/views/home/home_page.h"
+#include "app/widgets/message_dialog.h"
+#include "services/api_service.h"
+#include "services/session_store.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+CompanySelectionDialog::CompanySelectionDialog(AppContext &context, QList<Company> companies, QWidget *parent)
+    : QDialog(parent), m_context(context), m_companies(std::move(companies))
+{
+    setWindowTitle(QStringLiteral("SELECIONE A EMPRESA"));
+    setAccessibleName(windowTitle());
+    // The stored company is the selection (nothing on screen marks it); else the first.
+    const std::optional<qint64> stored = context.store.companyId();
+    for (int i = 0; i < m_companies.size() && stored; ++i)
+        if (m_companies[i].id == stored) {
+            m_selected = i;
+            break;
+        }
+    if (m_selected < 0 && !m_companies.isEmpty())
+        m_selected = 0;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setSpacing(16);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setProperty("variant", QStringLiteral("dialogTitle"));
+    layout->addWidget(title);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(10);
+    const int columns = qMin(3, qMax(1, int(m_companies.size())));
+    for (int i = 0; i < m_companies.size(); ++i) {
+        auto *b = new QPushButton(m_companies[i].name.value_or(QString()), this);
+        b->setObjectName(QStringLiteral("company%1").arg(i));
+        b->setFixedSize(260, 50);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: #00374B; color: white; font-size: 16pt; border: none; border-radius: 4px; }"
+                                        "QPushButton:focus { border: 2px solid #FFB300; }"));
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            select(i);
+            confirmSelection();
+        });
+        grid->addWidget(b, i / columns, i % columns);
+    }
+    layout->addLayout(grid);
+}
+
+CompanySelectionDialog *CompanySelectionDialog::open(AppContext &context, QList<Company> companies)
+{
+    auto *dialog = new CompanySelectionDialog(context, std::move(companies), context.navigator->window());
+    context.navigator->push(dialog, Navigator::Outside::Closes);
+    return dialog;
+}
+
+std::optional<qint64> CompanySelectionDialog::selectedCompanyId() const
+{
+    if (m_selected < 0 || m_selected >= m_companies.size())
+        return std::nullopt;
+    return m_companies[m_selected].id;
+}
+
+void CompanySelectionDialog::select(int index)
+{
+    m_selected = index;
+}
+
+void CompanySelectionDialog::confirmSelection()
+{
+    const std::optional<qint64> id = selectedCompanyId();
+    if (!id)
+        return;
+    m_context.store.setCompanyIdAndSelect(*id);
+    changeCompany(m_context, *id); // runs on after the dialog has closed
+    accept();
+}
+
+QCoro::Task<bool> changeCompany(AppContext &context, qint64 id)
+{
+    bool ok = false;
+    try {
+        ok = co_await context.api.postChangeCompany(id);
+    } catch (const ServiceError &e) {
+        qWarning("Company change failed: %s", e.what());
+    }
+    QPointer<Navigator> nav = context.navigator;
+    if (!nav)
+        co_return ok;
+    if (ok)
+        nav->replaceAll(new HomePage(context, 0));
+    else
+        MessageDialog::show(nav, QStringLiteral("Erro"), QStringLiteral("Não foi selecionar a unidade! Tente novamente!"),
+                            QStringLiteral("Fechar"));
+    co_return ok;
+}
+
+} // namespace brisqa
