@@ -61,17 +61,19 @@ private:
 
 QByteArray feed(const QString &version, const QByteArray &signature, qint64 length, const QString &os = QStringLiteral("linux"))
 {
-    return QStringLiteral(R"(<?xml version="1.0"?>
-<rss version="2.0" xmlns:up="http://example.invalid/update-ns">
- <channel><title>Brisqa</title>
-  <item><title>old</title>
-   <enclosure url="/old.bin" up:version="0.9.0" up:os="%4" length="3" up:edSignature="AAAA" type="application/octet-stream"/>
-  </item>
-  <item><title>new</title>
-   <enclosure url="/brisqa-%1.bin" up:version="%1" up:os="%4" length="%3" up:edSignature="%2" type="application/octet-stream"/>
-  </item>
- </channel>
-</rss>)")
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n"
+        "<rss version=\"2.0\" xmlns:up=\"http://example.invalid/update-ns\">\n"
+        " <channel><title>Brisqa</title>\n"
+        "  <item><title>old</title>\n"
+        "   <enclosure url=\"/old.bin\" up:version=\"0.9.0\" up:os=\"%4\" length=\"3\" up:edSignature=\"AAAA\"/>\n"
+        "  </item>\n"
+        "  <item><title>new</title>\n"
+        "   <enclosure url=\"/brisqa-%1.bin\" up:version=\"%1\" up:os=\"%4\" length=\"%3\" up:edSignature=\"%2\"/>\n"
+        "  </item>\n"
+        " </channel>\n"
+        "</rss>\n");
+    return xml
         .arg(version, QString::fromLatin1(signature.toBase64()))
         .arg(length)
         .arg(os)

@@ -9,7 +9,11 @@
 #include "services/session_store.h"
 #include "support/recording_http_server.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>

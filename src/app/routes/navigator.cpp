@@ -19,6 +19,16 @@ namespace {
 
 const char *navigatorProperty = "brisqa_navigator";
 
+// The first child of a route that takes the focus by Tab (the route itself when none does).
+void focusFirstChild(QWidget *route)
+{
+    QWidget *next = route->nextInFocusChain();
+    while (next && next != route
+           && !(route->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
+        next = next->nextInFocusChain();
+    (next && next != route ? next : route)->setFocus(Qt::TabFocusReason);
+}
+
 // The dark layer between a dialog and the routes it covers; a press on it reports.
 class Barrier : public QWidget
 {
@@ -128,9 +138,14 @@ void Navigator::push(QDialog *dialog, Outside outside)
     QTimer::singleShot(0, dialog, [dialog] {
         if (!dialog->isVisible())
             return;
-        QWidget *f = dialog->focusWidget();
-        if (!f || !dialog->isAncestorOf(f))
-            dialog->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
+        QWidget *f = QApplication::focusWidget();
+        if (f && dialog->isAncestorOf(f))
+            return;
+        if (dialog->focusProxy()) {
+            dialog->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        focusFirstChild(dialog);
     });
     emit routeOpened(dialog);
 }
@@ -300,12 +315,7 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         const QWidget *t = top();
         if (t && m_routes.constLast().isDialog && w->window() == m_window && !insideTop(w) && w != m_window) {
             auto *dialog = const_cast<QWidget *>(t);
-            QTimer::singleShot(0, dialog, [dialog] {
-                QWidget *next = dialog->nextInFocusChain();
-                while (next && next != dialog && !(dialog->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isVisible() && next->isEnabled()))
-                    next = next->nextInFocusChain();
-                (next && next != dialog ? next : dialog)->setFocus(Qt::TabFocusReason);
-            });
+            QTimer::singleShot(0, dialog, [dialog] { focusFirstChild(dialog); });
         }
     }
     return false;

@@ -77,6 +77,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, Look 
     m_calendar->setStyleSheet(QStringLiteral(
         "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
         "QCalendarWidget QToolButton { color: %2; background: transparent; font-weight: 600; }"
+        "QCalendarWidget QToolButton::menu-indicator { image: none; width: 0px; }"
         "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: %2;"
         " background: %3; color: %4; }"
         "QCalendarWidget QAbstractItemView:disabled { color: #BDBDBD; }")
@@ -275,7 +276,7 @@ void FilterDate::build()
     auto *label = new QLabel(shownLabel(), box);
     QFont bold = label->font();
     bold.setBold(true);
-    bold.setPointSize(16);
+    bold.setPixelSize(16);
     label->setFont(bold);
     column->addWidget(label);
     auto *row = new QHBoxLayout;
@@ -307,6 +308,7 @@ void FilterDate::build()
     row->addStretch();
     column->addLayout(row);
     outer->addWidget(box);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     redraw();
 }
 

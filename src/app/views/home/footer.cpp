@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -44,7 +46,7 @@ CustomFooter::CustomFooter(AppContext &context, QWidget *parent) : QWidget(paren
     row->addStretch();
     auto text = [&](const QString &t = QString()) {
         auto *l = new QLabel(t, this);
-        l->setStyleSheet(QStringLiteral("color: #F6F6F7; font-size: 14pt; background: transparent;"));
+        l->setStyleSheet(QStringLiteral("color: #F6F6F7; font-size: 14px; background: transparent;"));
         return l;
     };
     auto separator = [&] {

@@ -39,7 +39,7 @@ ForgetPasswordPage::ForgetPasswordPage(AppContext &context, QWidget *parent) : Q
     form->setContentsMargins(15, 15, 15, 15);
     form->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("Esqueceu a senha?"), card);
-    title->setStyleSheet(QStringLiteral("color: #00374B; font-size: 22pt; font-weight: 600;"));
+    title->setStyleSheet(QStringLiteral("color: #00374B; font-size: 22px; font-weight: 600;"));
     m_email = new VerdantaTextFormField(QStringLiteral("E-MAIL"), Qt::white, QColor::fromRgba(theme::secondary), Qt::transparent,
                                         [this](const QString &) { m_controller->submit(); }, card);
     m_email->setObjectName(QStringLiteral("email"));

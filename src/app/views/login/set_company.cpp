@@ -46,7 +46,7 @@ CompanySelectionDialog::CompanySelectionDialog(AppContext &context, QList<Compan
         b->setObjectName(QStringLiteral("company%1").arg(i));
         b->setFixedSize(260, 50);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: #00374B; color: white; font-size: 16pt; border: none; border-radius: 4px; }"
+        b->setStyleSheet(QStringLiteral("QPushButton { background: #00374B; color: white; font-size: 16px; border: none; border-radius: 4px; }"
                                         "QPushButton:focus { border: 2px solid #FFB300; }"));
         connect(b, &QPushButton::clicked, this, [this, i] {
             select(i);
