@@ -2,10 +2,13 @@
 
 namespace brisqa {
 
-NetworkService::NetworkService(bool listenToSystem, QObject *parent) : QObject(parent)
+NetworkService::NetworkService(bool listenToSystem, QObject *parent) : QObject(parent), m_listenToSystem(listenToSystem) {}
+
+void NetworkService::listen()
 {
-    if (!listenToSystem)
+    if (!m_listenToSystem || m_listening)
         return;
+    m_listening = true;
     // The default backend needs NetworkManager; ask for what we use, then for anything.
     if (!QNetworkInformation::instance()
         && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::TransportMedium)
@@ -21,6 +24,7 @@ NetworkService::NetworkService(bool listenToSystem, QObject *parent) : QObject(p
 
 std::unique_ptr<ConnectivityStream> NetworkService::connectivityStream()
 {
+    listen(); // the backend loads with the first subscriber
     auto stream = std::make_unique<ConnectivityStream>();
     connect(this, &NetworkService::changed, stream.get(), &ConnectivityStream::online);
     return stream;

@@ -26,7 +26,8 @@ class NetworkService : public QObject
 {
     Q_OBJECT
 public:
-    // `listenToSystem` false: only publish() feeds the streams (tests).
+    // `listenToSystem` false: only publish() feeds the streams (tests). The system's
+    // notifications are listened to from the first subscription on.
     explicit NetworkService(bool listenToSystem = true, QObject *parent = nullptr);
 
     // A new stream for one subscriber; every caller gets its own.
@@ -41,6 +42,12 @@ public:
 
 signals:
     void changed(bool isOnline);
+
+private:
+    void listen();
+
+    bool m_listenToSystem;
+    bool m_listening = false;
 };
 
 } // namespace brisqa

@@ -1,6 +1,5 @@
 #include "app/widgets/verdanta_submit_button.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QTimer>
 
@@ -15,15 +14,11 @@ VerdantaSubmitButton::VerdantaSubmitButton(std::function<void()> action, const Q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: %3; border: none; border-radius: 4px; font-weight: 600; }"
+        "QPushButton { background: %1; color: %3; border: none; border-bottom: 2px solid rgba(0,0,0,70);"
+        " border-radius: 4px; font-weight: 600; }"
         "QPushButton:disabled { background: %2; color: %3; }"
         "QPushButton:focus { border: 2px solid #FFB300; }")
                       .arg(primaryColor.name(), disabledColor.name(), textColor.name()));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(4);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    setGraphicsEffect(shadow);
     m_spin = new QTimer(this);
     m_spin->setInterval(50);
     connect(m_spin, &QTimer::timeout, this, [this] {

@@ -112,18 +112,27 @@ void VerdantaTextFormField::resizeEvent(QResizeEvent *e)
 void VerdantaTextFormField::updateLook()
 {
     const bool floating = m_edit->hasFocus() || !m_edit->text().isEmpty();
-    QFont f = font();
-    f.setPointSizeF(floating ? 8 : 11);
-    m_floating->setFont(f);
-    m_floating->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(floating ? QStringLiteral("#555555") : QStringLiteral("#666666")));
-    m_floating->adjustSize();
+    if (floating != m_floatingShown || !m_floating->property("styled").toBool()) {
+        m_floatingShown = floating;
+        m_floating->setProperty("styled", true);
+        QFont f = font();
+        f.setPointSizeF(floating ? 8 : 11);
+        m_floating->setFont(f);
+        QPalette pal = m_floating->palette();
+        pal.setColor(QPalette::WindowText, floating ? QColor(0x55, 0x55, 0x55) : QColor(0x66, 0x66, 0x66));
+        m_floating->setPalette(pal);
+        m_floating->adjustSize();
+    }
     m_floating->move(12, floating ? 4 : (height() - m_floating->height()) / 2);
     m_floating->raise();
     if (m_toggle) {
-        m_edit->setEchoMode(m_hidden ? QLineEdit::Password : QLineEdit::Normal);
-        // An open eye while the text is hidden, a crossed-out eye while it is shown.
-        m_toggle->setIcon(icons::icon(m_hidden ? icons::Kind::Eye : icons::Kind::EyeOff, Qt::black, 15));
-        m_toggle->setAccessibleName(m_hidden ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha"));
+        const QLineEdit::EchoMode mode = m_hidden ? QLineEdit::Password : QLineEdit::Normal;
+        if (m_edit->echoMode() != mode || m_toggle->icon().isNull()) {
+            m_edit->setEchoMode(mode);
+            // An open eye while the text is hidden, a crossed-out eye while it is shown.
+            m_toggle->setIcon(icons::icon(m_hidden ? icons::Kind::Eye : icons::Kind::EyeOff, Qt::black, 15));
+            m_toggle->setAccessibleName(m_hidden ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha"));
+        }
         m_toggle->resize(24, 24);
         m_toggle->move(width() - 32, (height() - 24) / 2);
         m_toggle->raise();

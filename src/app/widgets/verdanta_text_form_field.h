@@ -50,6 +50,7 @@ private:
     QToolButton *m_toggle = nullptr;
     bool m_hidden = true;
     bool m_shownOnce = false;
+    bool m_floatingShown = false;
 };
 
 } // namespace brisqa

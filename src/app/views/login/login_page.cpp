@@ -40,8 +40,9 @@ LoginPage::LoginPage(AppContext &context, const QString &email, QWidget *parent)
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("logo"));
     logo->setAlignment(Qt::AlignCenter);
+    // The asset is drawn at its display height already.
     const QPixmap pm(QStringLiteral(":/assets/images/logo_blue.png"));
-    logo->setPixmap(pm.scaledToHeight(165, Qt::SmoothTransformation));
+    logo->setPixmap(pm.height() == 165 ? pm : pm.scaledToHeight(165, Qt::SmoothTransformation));
     logo->setFixedHeight(165);
     logo->setAccessibleName(QStringLiteral("Brisqa"));
 
