@@ -310,7 +310,10 @@ QCoro::Task<bool> ApiService::signin(const QString &email, const QString &passwo
     // Read everything first: a malformed answer writes nothing.
     const RecordReader content(member(root, QStringLiteral("content")), "sign-in answer");
     const RecordReader user = content.requiredChild("user");
-    const RecordReader defaultCompany = content.requiredChild("default_company");
+    // The service sends the default company inside "user"; an answer with it beside "user"
+    // is read as well.
+    const RecordReader defaultCompany = user.isEmpty("default_company") ? content.requiredChild("default_company")
+                                                                         : user.requiredChild("default_company");
     const std::optional<QString> token = user.text("token");
     if (!token)
         user.fail("token", "is missing");

@@ -1,5 +1,7 @@
 #include "app/controllers/login_controller.h"
 
+#include "app/controllers/application_controller.h"
+
 #include "app/models/company.h"
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
@@ -50,7 +52,7 @@ QCoro::Task<void> LoginController::signIn()
     try {
         ok = co_await ctx.api.signin(user, password);
         if (ok)
-            companies = Company::listFromJson(ctx.store.companies());
+            companies = ApplicationController(ctx.api, ctx.store).getCompanies();
     } catch (const ServiceError &e) {
         ok = false;
         qWarning("Sign-in failed: %s", e.what());

@@ -10,7 +10,10 @@
 
 namespace brisqa {
 
-ForgetPasswordController::ForgetPasswordController(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+ForgetPasswordController::ForgetPasswordController(AppContext &context, QObject *parent)
+    : ApplicationController(context.api, context.store, parent), m_context(context)
+{
+}
 
 void ForgetPasswordController::submit()
 {
@@ -57,7 +60,10 @@ void ForgetPasswordController::goToLogin(const QString &typedEmail)
         m_context.navigator->replaceAll(new LoginPage(m_context, typedEmail));
 }
 
-ChangePasswordController::ChangePasswordController(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+ChangePasswordController::ChangePasswordController(AppContext &context, QObject *parent)
+    : ApplicationController(context.api, context.store, parent), m_context(context)
+{
+}
 
 QCoro::Task<bool> ChangePasswordController::submit(AppContext &ctx, QString password, QString newPassword)
 {

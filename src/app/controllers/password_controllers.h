@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/controllers/application_controller.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,7 +12,7 @@ namespace brisqa {
 struct AppContext;
 
 // The password recovery request of the recovery screen.
-class ForgetPasswordController : public QObject
+class ForgetPasswordController : public ApplicationController
 {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ private:
 
 // The password change of the signed-in operator. Its outcome is shown over whatever route
 // is on top when the answer comes (the change dialog has closed by then).
-class ChangePasswordController : public QObject
+class ChangePasswordController : public ApplicationController
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "app/views/login/set_company.h"
 
+#include "app/controllers/application_controller.h"
+
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
 #include "app/views/home/home_page.h"
@@ -16,12 +18,13 @@
 namespace brisqa {
 
 CompanySelectionDialog::CompanySelectionDialog(AppContext &context, QList<Company> companies, QWidget *parent)
-    : QDialog(parent), m_context(context), m_companies(std::move(companies))
+    : QDialog(parent), m_context(context), m_controller(new ApplicationController(context.api, context.store, this)),
+      m_companies(std::move(companies))
 {
     setWindowTitle(QStringLiteral("SELECIONE A EMPRESA"));
     setAccessibleName(windowTitle());
     // The stored company is the selection (nothing on screen marks it); else the first.
-    const std::optional<qint64> stored = context.store.companyId();
+    const std::optional<qint64> stored = m_controller->getCompanyId();
     for (int i = 0; i < m_companies.size() && stored; ++i)
         if (m_companies[i].id == stored) {
             m_selected = i;
@@ -81,16 +84,18 @@ void CompanySelectionDialog::confirmSelection()
     const std::optional<qint64> id = selectedCompanyId();
     if (!id)
         return;
-    m_context.store.setCompanyIdAndSelect(*id);
+    ApplicationController(m_context.api, m_context.store).setCompanyId(*id);
     changeCompany(m_context, *id); // runs on after the dialog has closed
     accept();
 }
 
 QCoro::Task<bool> changeCompany(AppContext &context, qint64 id)
 {
+    // The change outlives the dialog, so its controller lives in this flow.
+    ApplicationController controller(context.api, context.store);
     bool ok = false;
     try {
-        ok = co_await context.api.postChangeCompany(id);
+        ok = co_await controller.changeCompany(id);
     } catch (const ServiceError &e) {
         qWarning("Company change failed: %s", e.what());
     }

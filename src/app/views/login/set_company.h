@@ -10,6 +10,7 @@
 namespace brisqa {
 
 struct AppContext;
+class ApplicationController;
 
 // "SELECIONE A EMPRESA": one button per company of the session. Pressing one applies it
 // (the store first, then the change on the service) and closes the dialog at once; the
@@ -29,6 +30,7 @@ public:
 
 private:
     AppContext &m_context;
+    ApplicationController *m_controller; // registered for the dialog's lifetime
     QList<Company> m_companies;
     int m_selected = -1;
 };
