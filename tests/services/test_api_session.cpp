@@ -19,9 +19,9 @@ const QByteArray kUsers = "/private/v1/users/list";
 
 QByteArray signinAnswer(const QByteArray &companies = R"([{"id": 7, "name": "Centro"}, {"id": 8, "name": "Sul"}])")
 {
-    return R"({"content": {"user": {"id": 31, "name": "Márcia", "avatar_url": null, "token": "tok-new"},
-               "default_company": {"id": 7, "name": "Centro", "sat_sign_ac": "SECRET", "pickup_category_id": 4,
-                                   "complement_category_id": 5, "default_account_id": 6},
+    return R"({"content": {"user": {"id": 31, "name": "Márcia", "avatar_url": null, "token": "tok-new",
+                        "default_company": {"id": 7, "name": "Centro", "sat_sign_ac": "SECRET", "pickup_category_id": 4,
+                                            "complement_category_id": 5, "default_account_id": 6}},
                "companies": )" + companies + "}}";
 }
 
