@@ -168,9 +168,12 @@ std::optional<std::int64_t> parseDateTime(const std::string &text, int offsetMin
 
 std::optional<std::string> dayOf(const std::string &text)
 {
-    if (!parseDateTime(text, 0))
+    const auto ms = parseDateTime(text, 0);
+    if (!ms)
         return std::nullopt;
-    return text.substr(0, 10);
+    // A text with a zone names an instant: its day is the local day of that instant.
+    const bool zoned = text.back() == 'Z' || (text.size() > 16 && (text[text.size() - 6] == '+' || text[text.size() - 6] == '-'));
+    return zoned ? localDay(*ms) : text.substr(0, 10);
 }
 
 std::int64_t toCents(double value) { return std::llround(value * 100.0); }

@@ -20,8 +20,8 @@ std::string localDay(std::int64_t ms);
 // Reads "yyyy-MM-dd[ T]HH:mm[:ss[.fff…]][Z|±hh:mm]" (or a bare date). Without a zone the text is
 // read at the given offset from UTC (in minutes). Nothing when the text is not such a date.
 std::optional<std::int64_t> parseDateTime(const std::string &text, int offsetMinutesWithoutZone);
-// The calendar day at the start of such a text ("2024-05-01 00:00:00.000" → "2024-05-01"),
-// checked; nothing when it is not a date.
+// The calendar day of such a text: the written date ("2024-05-01 00:00:00.000" → "2024-05-01"),
+// or the local day of the instant when the text has a zone; nothing when it is not a date.
 std::optional<std::string> dayOf(const std::string &text);
 
 // Money held in cents.

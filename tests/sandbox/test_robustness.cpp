@@ -143,6 +143,46 @@ private slots:
         QCOMPARE(s.post("/private/v1/pos", Json::parse(body)).status, 201);
     }
 
+    void servesHttpsWithTheGivenCertificate()
+    {
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("key.pem")), cert = dir.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                                                  key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+                                                  QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+        if (!openssl.waitForStarted(5000))
+            QSKIP("no openssl command to make a certificate");
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+
+        brisqa::sandbox::Options options;
+        options.port = 0;
+        options.dbPath = dir.filePath(QStringLiteral("tls.db")).toStdString();
+        options.tlsCert = cert.toStdString();
+        options.tlsKey = key.toStdString();
+        brisqa::sandbox::Sandbox sandbox(options);
+        const int port = sandbox.bind();
+        std::thread server([&] { sandbox.serve(); });
+        while (!sandbox.running())
+            std::this_thread::yield();
+        httplib::SSLClient client("127.0.0.1", port);
+        client.enable_server_certificate_verification(false);
+        auto signin = client.Post("/auth/v1/signin", R"({"email":"ana@brisqa.test","password":"demo1234"})", "application/json");
+        QVERIFY(signin);
+        QCOMPARE(signin->status, 201);
+        // Picture addresses follow the scheme the client used.
+        const Json user = Json::parse(signin->body)["content"]["user"];
+        QVERIFY(user["avatar_url"].get<std::string>().rfind("https://", 0) == 0);
+        // Plain HTTP is not answered on the TLS port.
+        httplib::Client plain("127.0.0.1", port);
+        auto refused = plain.Get("/ws/01001000/json/");
+        QVERIFY(!refused || refused->status != 200);
+        sandbox.stop();
+        server.join();
+    }
+
     void acknowledgedSaleSurvivesSigkill()
     {
         QTemporaryDir dir;
