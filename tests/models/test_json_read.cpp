@@ -119,6 +119,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordError, RecordReader(QJsonValue(QJsonArray()), "Test"));
     }
 
+    // Reading with a key list gives what reading without one gives, whatever the object holds
+    // besides the listed keys and whichever keys the record reads that are not listed.
+    void keyListReadsLikeSearch()
+    {
+        static const RecordKeys keys{"price", "id", "name", "zz_last"};
+        const QJsonObject o = obj(R"({"a_first": 1, "id": 7, "m_between": [1], "name": "Ana",)"
+                                  R"( "price": "2.50", "type": "Combo", "zz_last": null})");
+        const RecordReader listed(o, "Test", &keys);
+        const RecordReader plain(o, "Test");
+        for (const RecordReader *r : {&listed, &plain}) {
+            QCOMPARE(r->integer("id"), 7);
+            QCOMPARE(r->text("name"), QStringLiteral("Ana"));
+            QCOMPARE(r->decimalText("price"), 2.5);
+            QCOMPARE(r->text("type"), QStringLiteral("Combo"));   // not listed
+            QCOMPARE(r->integer("a_first"), 1);
+            QVERIFY(r->isEmpty("zz_last"));
+            QVERIFY(r->isEmpty("missing"));
+            QCOMPARE(r->jsonArray("m_between").size(), 1);
+            QVERIFY_THROWS_EXCEPTION(RecordError, r->integer("name"));
+        }
+        const RecordReader empty(obj("{}"), "Test", &keys);
+        QVERIFY(!empty.integer("id") && !empty.text("type"));
+    }
+
     // A failure names the record and the key, never the value: values may be secrets.
     void failureNamesRecordAndKeyOnly()
     {

@@ -7,17 +7,16 @@ namespace brisqa {
 
 Item Item::fromJson(const QJsonValue &value)
 {
-    const RecordReader r(value, "Item");
+    // Catalogue answers run to thousands of entries: read each in one pass.
+    static const RecordKeys keys{STOCK_FIELD_KEYS, "price", "amount", "type", "items"};
+    const RecordReader r(value, "Item", &keys);
     Item i;
     readStockFields(r, i);
     // A price sent as a JSON number under "amount" wins and becomes its decimal text;
     // otherwise the price is the text of "price", or of "amount" when "price" is empty.
-    const QJsonValue amount = r.value("amount");
-    if (amount.isDouble())
-        i.price = text::shortestDecimal(amount.toDouble());
-    else if (!r.isEmpty("price"))
-        i.price = r.text("price");
-    else
+    if (const auto amount = r.ifNumber("amount"))
+        i.price = text::shortestDecimal(*amount);
+    else if (!(i.price = r.text("price")))
         i.price = r.text("amount");
     i.type = r.text("type");
     i.items = r.objectArray("items");

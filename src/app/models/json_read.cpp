@@ -2,7 +2,11 @@
 
 #include "services/text_forms.h"
 
+#include <QCborMap>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <cstring>
 
 #include <cmath>
 
@@ -21,11 +25,6 @@ int digitsAt(QStringView text, qsizetype pos, int count)
         value = value * 10 + (c - u'0');
     }
     return value;
-}
-
-bool isEmptyValue(const QJsonValue &v)
-{
-    return v.isNull() || v.isUndefined();
 }
 
 // A JSON number that holds an integer: its value; nullopt for a fraction or a value outside
@@ -107,17 +106,68 @@ QString jsonTextForm(const QJsonValue &value)
     return QStringLiteral("null");
 }
 
-RecordReader::RecordReader(const QJsonValue &value, const char *record)
-    : m_record(record)
+RecordKeys::RecordKeys(std::initializer_list<const char *> keys)
+    : m_names(keys)
+{
+    // The order in which a parsed object holds its members (byte order of the keys), so that
+    // one walk over the members meets the listed keys in turn.
+    std::sort(m_names.begin(), m_names.end(),
+              [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+    for (const char *name : m_names)
+        m_keys.emplace_back(QLatin1StringView(name));
+}
+
+qsizetype RecordKeys::indexOf(const char *key) const
+{
+    const auto it = std::lower_bound(m_names.begin(), m_names.end(), key,
+                                     [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+    if (it == m_names.end() || std::strcmp(*it, key) != 0)
+        return -1;
+    return it - m_names.begin();
+}
+
+RecordReader::RecordReader(const QJsonValue &value, const char *record, const RecordKeys *keys)
+    : m_record(record), m_keys(keys)
 {
     if (!value.isObject())
         throw RecordError(QStringLiteral("%1: not a JSON object").arg(QLatin1StringView(record)));
     m_object = value.toObject();
+    if (!m_keys)
+        return;
+    const qsizetype count = m_keys->size();
+    m_slots.resize(count);
+    const QCborMap map = QCborMap::fromJsonObject(m_object);
+    qsizetype next = 0;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QCborValue key = it.key();
+        if (next < count && key == m_keys->m_keys[size_t(next)]) {
+            m_slots[next++] = it.value();
+            continue;
+        }
+        // Out of step (a key the record does not read, or another order): look it up.
+        for (qsizetype n = 0; n < count; ++n) {
+            if (key == m_keys->m_keys[size_t(n)]) {
+                m_slots[n] = it.value();
+                next = n + 1;
+                break;
+            }
+        }
+    }
 }
 
 RecordReader::RecordReader(const QJsonObject &object, const char *record, const char *parentKey)
     : m_object(object), m_record(record), m_parentKey(parentKey)
 {
+}
+
+QCborValue RecordReader::slot(const char *key) const
+{
+    if (m_keys) {
+        const qsizetype n = m_keys->indexOf(key);
+        if (n >= 0)
+            return m_slots[n];
+    }
+    return QCborValue::fromJsonValue(value(key));
 }
 
 void RecordReader::fail(const char *key, const char *problem) const
@@ -134,35 +184,60 @@ void failList(const char *record)
     throw RecordError(QStringLiteral("%1 list: not a JSON array").arg(QLatin1StringView(record)));
 }
 
-bool RecordReader::isEmpty(const char *key) const
+namespace {
+
+bool isEmptyValue(const QCborValue &v)
 {
-    return isEmptyValue(value(key));
+    return v.isNull() || v.isUndefined();
 }
 
-QJsonValue RecordReader::present(const char *key) const
+bool isNumber(const QCborValue &v)
 {
-    QJsonValue v = value(key);
+    return v.isInteger() || v.isDouble();
+}
+
+} // namespace
+
+bool RecordReader::isEmpty(const char *key) const
+{
+    return isEmptyValue(slot(key));
+}
+
+QCborValue RecordReader::present(const char *key) const
+{
+    QCborValue v = slot(key);
     if (isEmptyValue(v))
         fail(key, "is missing");
     return v;
 }
 
+std::optional<double> RecordReader::ifNumber(const char *key) const
+{
+    const QCborValue v = slot(key);
+    if (isNumber(v))
+        return v.toDouble();
+    return std::nullopt;
+}
+
 std::optional<qint64> RecordReader::integer(const char *key) const
 {
-    const QJsonValue v = value(key);
+    const QCborValue v = slot(key);
+    if (v.isInteger())
+        return v.toInteger();
     if (isEmptyValue(v))
         return std::nullopt;
-    if (!v.isDouble())
-        fail(key, "is not an integer");
-    const auto i = integralValue(v);
-    if (!i)
-        fail(key, "is not an integer");
-    return i;
+    if (v.isDouble()) {
+        // An integral value written with a fraction ("7.0") is still an integer.
+        const double d = v.toDouble();
+        if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == double(qint64(d)))
+            return qint64(d);
+    }
+    fail(key, "is not an integer");
 }
 
 std::optional<QString> RecordReader::text(const char *key) const
 {
-    const QJsonValue v = value(key);
+    const QCborValue v = slot(key);
     if (v.isString())
         return v.toString();
     if (isEmptyValue(v))
@@ -172,7 +247,7 @@ std::optional<QString> RecordReader::text(const char *key) const
 
 std::optional<bool> RecordReader::boolean(const char *key) const
 {
-    const QJsonValue v = value(key);
+    const QCborValue v = slot(key);
     if (v.isBool())
         return v.toBool();
     if (isEmptyValue(v))
@@ -180,7 +255,7 @@ std::optional<bool> RecordReader::boolean(const char *key) const
     fail(key, "is not a boolean");
 }
 
-double RecordReader::parseDecimal(const QJsonValue &v, const char *key) const
+double RecordReader::parseDecimal(const QCborValue &v, const char *key) const
 {
     bool ok = false;
     const double d = v.toString().toDouble(&ok);
@@ -191,8 +266,8 @@ double RecordReader::parseDecimal(const QJsonValue &v, const char *key) const
 
 std::optional<double> RecordReader::number(const char *key) const
 {
-    const QJsonValue v = value(key);
-    if (v.isDouble())
+    const QCborValue v = slot(key);
+    if (isNumber(v))
         return v.toDouble();
     if (v.isString())
         return parseDecimal(v, key);
@@ -203,8 +278,8 @@ std::optional<double> RecordReader::number(const char *key) const
 
 std::optional<double> RecordReader::jsonNumber(const char *key) const
 {
-    const QJsonValue v = value(key);
-    if (v.isDouble())
+    const QCborValue v = slot(key);
+    if (isNumber(v))
         return v.toDouble();
     if (isEmptyValue(v))
         return std::nullopt;
@@ -213,7 +288,7 @@ std::optional<double> RecordReader::jsonNumber(const char *key) const
 
 std::optional<double> RecordReader::decimalText(const char *key) const
 {
-    const QJsonValue v = value(key);
+    const QCborValue v = slot(key);
     if (v.isString())
         return parseDecimal(v, key);
     if (isEmptyValue(v))
@@ -223,7 +298,7 @@ std::optional<double> RecordReader::decimalText(const char *key) const
 
 double RecordReader::requiredDecimalText(const char *key) const
 {
-    const QJsonValue v = present(key);
+    const QCborValue v = present(key);
     if (!v.isString())
         fail(key, "is not decimal text");
     return parseDecimal(v, key);
@@ -268,11 +343,13 @@ std::optional<QDate> RecordReader::date(const char *key) const
     return d;
 }
 
+// Objects and arrays are handed out as Qt JSON, taken from the object itself (a converted
+// copy of the slot would cost a deep copy).
 std::optional<QJsonObject> RecordReader::jsonObject(const char *key) const
 {
-    const QJsonValue v = value(key);
-    if (v.isObject())
-        return v.toObject();
+    const QCborValue v = slot(key);
+    if (v.isMap())
+        return value(key).toObject();
     if (isEmptyValue(v))
         return std::nullopt;
     fail(key, "is not an object");
@@ -286,9 +363,9 @@ QJsonObject RecordReader::requiredJsonObject(const char *key) const
 
 QJsonArray RecordReader::jsonArray(const char *key) const
 {
-    const QJsonValue v = value(key);
+    const QCborValue v = slot(key);
     if (v.isArray())
-        return v.toArray();
+        return value(key).toArray();
     if (isEmptyValue(v))
         return {};
     fail(key, "is not a list");

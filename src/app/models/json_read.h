@@ -2,6 +2,7 @@
 
 #include "services/service_error.h"
 
+#include <QCborValue>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,7 +11,10 @@
 #include <QList>
 #include <QString>
 
+#include <QVarLengthArray>
+
 #include <optional>
+#include <vector>
 
 // Reading the service's JSON answers into records. Every record reader goes through
 // RecordReader, so the rules hold everywhere alike:
@@ -36,18 +40,37 @@ std::optional<QDateTime> readIsoDateTime(const QString &text);
 // undefined, compact JSON for objects and arrays.
 QString jsonTextForm(const QJsonValue &value);
 
+// The keys a record reads, listed once per record type (a static) so that its objects are
+// read in one pass: the reader walks the object's members once and keeps the value of each
+// listed key, instead of searching the object for every key. A key that is not listed still
+// reads correctly, only through a search.
+class RecordKeys
+{
+public:
+    RecordKeys(std::initializer_list<const char *> keys);
+    qsizetype size() const { return qsizetype(m_names.size()); }
+    qsizetype indexOf(const char *key) const; // -1 when not listed
+
+private:
+    friend class RecordReader;
+    std::vector<const char *> m_names;        // in the order of the object's members
+    std::vector<QCborValue> m_keys;
+};
+
 class RecordReader
 {
 public:
     // Fails unless `value` is a JSON object. `record` names the record in failure messages
-    // and must outlive the reader (a string literal).
-    RecordReader(const QJsonValue &value, const char *record);
+    // and must outlive the reader (a string literal); so must `keys`.
+    RecordReader(const QJsonValue &value, const char *record, const RecordKeys *keys = nullptr);
 
     const QJsonObject &object() const { return m_object; }
     // The raw value of a key (Undefined when absent).
     QJsonValue value(const char *key) const { return m_object.value(QLatin1StringView(key)); }
     // True when the key is absent or holds null.
     bool isEmpty(const char *key) const;
+    // The value when the key holds a JSON number; nullopt for anything else, without failing.
+    std::optional<double> ifNumber(const char *key) const;
 
     // Each reads one key; nullopt when it is absent or null, a failure on a wrong type.
     std::optional<qint64> integer(const char *key) const;          // a number without fraction
@@ -81,24 +104,22 @@ public:
     template<typename R>
     QList<R> list(const char *key) const
     {
-        const QJsonValue v = value(key);
-        if (v.isNull() || v.isUndefined())
-            return {};
-        if (!v.isArray())
-            fail(key, "is not a list");
-        return R::listFromJson(v);
+        return R::listFromJson(jsonArray(key));
     }
 
     [[noreturn]] void fail(const char *key, const char *problem) const;
 
 private:
     RecordReader(const QJsonObject &object, const char *record, const char *parentKey);
-    QJsonValue present(const char *key) const;                      // fails when empty
-    double parseDecimal(const QJsonValue &v, const char *key) const;
+    QCborValue slot(const char *key) const;                         // Undefined when absent
+    QCborValue present(const char *key) const;                      // fails when empty
+    double parseDecimal(const QCborValue &v, const char *key) const;
 
     QJsonObject m_object;
     const char *m_record;
     const char *m_parentKey = nullptr;
+    const RecordKeys *m_keys = nullptr;
+    QVarLengthArray<QCborValue, 24> m_slots;
 };
 
 [[noreturn]] void failList(const char *record);

@@ -6,7 +6,8 @@ namespace brisqa {
 
 Product Product::fromJson(const QJsonValue &value)
 {
-    const RecordReader r(value, "Product");
+    static const RecordKeys keys{STOCK_FIELD_KEYS, "price"};
+    const RecordReader r(value, "Product", &keys);
     Product p;
     readStockFields(r, p);
     p.price = r.text("price");

@@ -4,6 +4,10 @@
 
 namespace brisqa {
 
+// The keys of the fields below, for the key list of each record.
+#define STOCK_FIELD_KEYS "id", "available", "name", "origin_id", "photo", "ncm_id", "cfop", \
+    "unit_id", "csosn_id", "pis_id", "cofins_id", "capture_weight_on_scale"
+
 // The fields that a stock product and a catalogue entry share, with the same reading rules.
 // `T` is Product or Item; the price is read by each record itself.
 template<typename T>
