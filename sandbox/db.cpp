@@ -31,7 +31,7 @@ Db::Db(const std::string &path)
         throw DbError("cannot open database: " + message);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=8192;");
 }
 
 Db::~Db()

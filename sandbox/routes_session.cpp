@@ -42,9 +42,7 @@ Reply signin(Api &api, Call &call)
     Json list = Json::array();
     for (const Json &m : companies)
         list.push_back(companyJson(db, call, m["company_id"]));
-    // The default company sits in the user ("content" → "user" → "default_company"); the same
-    // object is also given beside the user, where some readers of the answer look for it.
-    reply.body["content"] = {{"user", u}, {"default_company", u["default_company"]}, {"companies", list}};
+    reply.body["content"] = {{"user", u}, {"companies", list}};
     return reply;
 }
 
