@@ -29,27 +29,13 @@ std::string padded(std::int64_t value, int width)
     return buffer;
 }
 
-std::string esc(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string textOr(const Json &v, const std::string &fallback)
 {
     return v.is_string() && !v.get<std::string>().empty() ? v.get<std::string>() : fallback;
 }
 
-std::string tag(const std::string &name, const std::string &value) { return "<" + name + ">" + esc(value) + "</" + name + ">"; }
+std::string tag(const std::string &name, const std::string &value) { return "<" + name + ">" + escapeMarkup(value) + "</" + name + ">"; }
 
 std::string money(std::int64_t cents) { return centsText(cents); }
 

@@ -23,20 +23,6 @@ const char *statusLabel(const std::string &status)
     return "?";
 }
 
-std::string html(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string salonTime(const std::string &utcText)
 {
@@ -142,7 +128,7 @@ Reply create(Api &api, Call &call)
              call.userId, localStamp(nowMs())});
     const std::int64_t id = db.lastInsertId();
     addHistory(db, id, call.userId,
-               "<p>Agendamento <b>criado</b> para " + html(salonTime(in.startedAt)) + " com status <b>"
+               "<p>Agendamento <b>criado</b> para " + escapeMarkup(salonTime(in.startedAt)) + " com status <b>"
                    + statusLabel(in.status) + "</b>.</p>");
     Json out = appointmentJson(db, db.row("SELECT * FROM appointments WHERE id = ?", {id}));
     tx.commit();
@@ -161,7 +147,7 @@ Reply update(Api &api, Call &call)
     std::string changes;
     auto line = [&changes](const std::string &what, const std::string &from, const std::string &to) {
         if (from != to)
-            changes += "<p><b>" + what + "</b>: " + html(from) + " &rarr; " + html(to) + "</p>";
+            changes += "<p><b>" + what + "</b>: " + escapeMarkup(from) + " &rarr; " + escapeMarkup(to) + "</p>";
     };
     line("Status", statusLabel(old["status"]), statusLabel(in.status));
     line("Início", salonTime(old["started_at"]), salonTime(in.startedAt));

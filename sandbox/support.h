@@ -39,6 +39,8 @@ bool verifyPassword(const std::string &password, const std::string &stored);
 // A fresh random token (64 hexadecimal characters) and the digest under which it is stored.
 std::string newToken();
 std::string sha256Hex(const std::string &text);
+// Text made safe inside XML or HTML content and attribute values.
+std::string escapeMarkup(const std::string &text);
 // Constant-time comparison of two texts.
 bool sameText(const std::string &a, const std::string &b);
 
