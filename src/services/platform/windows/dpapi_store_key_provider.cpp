@@ -1,4 +1,5 @@
 #include "services/platform/windows/dpapi_store_key_provider.h"
+#include "services/platform/windows/wide_text.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -21,17 +22,6 @@ constexpr char kEntropy[] = "Brisqa PDV session store key";
 std::string lastErrorText(const char *what)
 {
     return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
-}
-
-std::wstring widen(const std::string &utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
 }
 
 bool readFile(const std::wstring &path, std::vector<unsigned char> &out)

@@ -1,4 +1,5 @@
 // RawPrinter on the Windows print spooler: OpenPrinterW, a level-1 document of datatype "RAW"
+#include "services/platform/windows/wide_text.h"
 // (the spooler hands the bytes to the printer untouched), one page, WritePrinter per block.
 // Plain Win32, no Qt.
 #include "services/platform/raw_printer.h"
@@ -10,20 +11,6 @@
 #include <cstring>
 
 namespace brisqa::platform {
-
-namespace {
-
-std::wstring widen(const std::string &text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-} // namespace
 
 struct RawPrinter::Job
 {

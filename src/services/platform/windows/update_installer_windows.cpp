@@ -1,4 +1,5 @@
 #include "services/platform/update_installer.h"
+#include "services/platform/windows/wide_text.h"
 
 #include <windows.h>
 
@@ -9,16 +10,6 @@
 namespace brisqa::platform {
 
 namespace {
-
-std::wstring widen(const std::string &utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
 
 std::mutex pendingMutex;
 std::wstring pendingInstaller;

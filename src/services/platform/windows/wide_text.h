@@ -1,0 +1,21 @@
+// UTF-8 text to the UTF-16 text the wide Win32 calls take.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace brisqa::platform {
+
+inline std::wstring widen(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+    return out;
+}
+
+} // namespace brisqa::platform
