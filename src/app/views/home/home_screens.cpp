@@ -1,14 +1,14 @@
 #include "app/views/home/home_screens.h"
 
 #include "app/routes/app_context.h"
+#include "app/views/sales/sales_page.h"
 
 namespace brisqa {
 
 QWidget *makeHomeScreen(int number, AppContext &context)
 {
-    Q_UNUSED(context);
     switch (number) {
-    // case 0: return new SalesPage(context);
+    case 0: return new SalesPage(context);
     default:
         return nullptr;
     }
