@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace brisqa {
@@ -29,6 +30,24 @@ public:
                        double available, bool weighed, const QJsonArray &children = {});
 
     AppContext &context() const { return m_context; }
+    // The open cashier's id from the check made at start; empty until it answers.
+    std::optional<qint64> cashierCheckId() const { return m_cashierCheckId; }
+
+    // Item entry (sales_page_entry.cpp): the scanner and typed codes, the weight dialog and the
+    // product search.
+    QWidget *createCodeArea();
+    void fetchProductBarCode(qint64 code);
+    void openWeightDialog(double initialWeight, std::function<void(double)> onConfirm);
+    void openProductSearch();
+
+    // The pickers (sales_page_pickers.cpp).
+    void openProfessionalPicker();
+    void openCustomerPicker();
+    void handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar);
+    void handleSelectedCustomer(std::optional<qint64> id, const QString &name);
+
+    // Payment (sales_page_payment.cpp): opens the payment screen for this cart.
+    void openPayment();
     SaleCart *cart() const { return m_cart; }
 
     std::optional<QString> operatorName, operatorPhoto;
@@ -38,8 +57,13 @@ public:
     std::optional<QString> customerName;
     std::optional<qint64> customerId;
 
+signals:
+    // The operator, professional or customer changed.
+    void peopleChanged();
+
 private:
     AppContext &m_context;
+    std::optional<qint64> m_cashierCheckId;
     SaleCart *m_cart;
 };
 
