@@ -106,6 +106,102 @@ void draw(QPainter &p, Kind kind, const QColor &c)
     case Kind::ExpandLess:
         p.drawPolyline(QPolygonF{QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)});
         break;
+    case Kind::Search:
+        p.drawEllipse(QPointF(10, 10), 6, 6);
+        p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        break;
+    case Kind::Close:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case Kind::CloseCircle:
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+        break;
+    case Kind::Help: {
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath q;
+        q.moveTo(9, 9.5);
+        q.cubicTo(9, 5.5, 15, 5.5, 15, 9.5);
+        q.cubicTo(15, 12, 12, 12, 12, 14.5);
+        p.drawPath(q);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(12, 18), 0.8, 0.8);
+        break;
+    }
+    case Kind::CheckCircle:
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        p.drawPolyline(QPolygonF{QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 9)});
+        break;
+    case Kind::Delete:
+        p.drawLine(QPointF(4, 6), QPointF(20, 6));
+        p.drawLine(QPointF(9, 6), QPointF(10, 3));
+        p.drawLine(QPointF(10, 3), QPointF(14, 3));
+        p.drawLine(QPointF(14, 3), QPointF(15, 6));
+        p.drawPolyline(QPolygonF{QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)});
+        p.drawLine(QPointF(10, 10), QPointF(10, 17));
+        p.drawLine(QPointF(14, 10), QPointF(14, 17));
+        break;
+    case Kind::List:
+        for (int y : {6, 12, 18}) {
+            p.drawPoint(QPointF(4, y));
+            p.drawLine(QPointF(8, y), QPointF(20, y));
+        }
+        break;
+    case Kind::Computer:
+        p.drawRoundedRect(QRectF(3, 4, 18, 12), 1.5, 1.5);
+        p.drawLine(QPointF(12, 16), QPointF(12, 20));
+        p.drawLine(QPointF(7, 20), QPointF(17, 20));
+        break;
+    case Kind::Badge:
+        p.drawRoundedRect(QRectF(2, 5, 20, 14), 2, 2);
+        p.drawEllipse(QPointF(8, 11), 2, 2);
+        p.drawLine(QPointF(5, 16), QPointF(11, 16));
+        p.drawLine(QPointF(14, 10), QPointF(19, 10));
+        p.drawLine(QPointF(14, 14), QPointF(19, 14));
+        break;
+    case Kind::Mail:
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
+        p.drawPolyline(QPolygonF{QPointF(3, 6), QPointF(12, 13), QPointF(21, 6)});
+        break;
+    case Kind::Phone: {
+        QPainterPath h;
+        h.moveTo(6, 3);
+        h.lineTo(9, 3);
+        h.lineTo(10.5, 8);
+        h.lineTo(8.5, 9.5);
+        h.cubicTo(9.5, 12, 12, 14.5, 14.5, 15.5);
+        h.lineTo(16, 13.5);
+        h.lineTo(21, 15);
+        h.lineTo(21, 18);
+        h.cubicTo(21, 20, 19, 21, 17, 21);
+        h.cubicTo(9, 20, 4, 15, 3, 7);
+        h.cubicTo(3, 5, 4, 3, 6, 3);
+        p.drawPath(h);
+        break;
+    }
+    case Kind::Edit:
+        p.drawPolygon(QPolygonF{QPointF(4, 20), QPointF(5, 15), QPointF(16, 4), QPointF(20, 8), QPointF(9, 19)});
+        p.drawLine(QPointF(14, 6), QPointF(18, 10));
+        break;
+    case Kind::ArrowUp:
+        p.drawLine(QPointF(12, 20), QPointF(12, 4));
+        p.drawPolyline(QPolygonF{QPointF(6, 10), QPointF(12, 4), QPointF(18, 10)});
+        break;
+    case Kind::ArrowDown:
+        p.drawLine(QPointF(12, 4), QPointF(12, 20));
+        p.drawPolyline(QPolygonF{QPointF(6, 14), QPointF(12, 20), QPointF(18, 14)});
+        break;
+    case Kind::Remove:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Kind::Error:
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        p.drawLine(QPointF(12, 7), QPointF(12, 13));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(12, 16.5), 0.8, 0.8);
+        break;
     }
 }
 

@@ -8,7 +8,9 @@ namespace brisqa::icons {
 
 enum class Kind {
     Eye, EyeOff, Calendar, Clock, Menu, Add, Cart, People, Money, Storage, Person, Lock, Exit,
-    Wifi, WifiOff, ArrowBack, ChevronLeft, ChevronRight, ExpandMore, ExpandLess
+    Wifi, WifiOff, ArrowBack, ChevronLeft, ChevronRight, ExpandMore, ExpandLess,
+    Search, Close, CloseCircle, Help, CheckCircle, Delete, List, Computer, Badge, Mail, Phone, Edit,
+    ArrowUp, ArrowDown, Remove, Error
 };
 
 QIcon icon(Kind kind, const QColor &color = Qt::black, int size = 24);
