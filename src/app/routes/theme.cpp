@@ -34,6 +34,7 @@ QPushButton[variant="outlined"] {
   background: transparent; color: %3; border: 1px solid %3; border-radius: 4px; padding: 6px 16px;
 }
 QPushButton[variant="outlined"]:focus { border: 2px solid %3; }
+QPushButton[variant="outlined"]:disabled { color: #999999; border-color: #BDBDBD; }
 QPushButton[variant="text"] {
   background: transparent; color: %1; border: none; padding: 6px 8px; font-weight: 600;
 }

@@ -1,14 +1,29 @@
 #include "app/views/sales/sales_page.h"
 
+#include "app/views/sales/modal_professional.h"
+#include "app/views/sales/modal_sales_type.h"
+
+#include <QPointer>
+
 // The professional and customer of the sale.
 namespace brisqa {
 
 void SalesPage::openProfessionalPicker()
 {
+    QPointer<SalesPage> self(this);
+    ModalProfessional::open(m_context, [self](qint64 id, const QString &name, const QString &avatar) {
+        if (self)
+            self->handleSelectedProfessional(id, name, avatar);
+    });
 }
 
 void SalesPage::openCustomerPicker()
 {
+    QPointer<SalesPage> self(this);
+    ModalSalesType::open(m_context, [self](std::optional<qint64> id, const QString &name) {
+        if (self)
+            self->handleSelectedCustomer(id, name);
+    });
 }
 
 void SalesPage::handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar)
