@@ -35,6 +35,10 @@ QPushButton[variant="outlined"] {
 }
 QPushButton[variant="outlined"]:focus { border: 2px solid %3; }
 QPushButton[variant="outlined"]:disabled { color: #999999; border-color: #BDBDBD; }
+QPushButton[variant="grey"] {
+  background: #9E9E9E; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
+}
+QPushButton[variant="grey"]:focus { border: 2px solid #616161; }
 QPushButton[variant="text"] {
   background: transparent; color: %1; border: none; padding: 6px 8px; font-weight: 600;
 }
