@@ -1,28 +1,99 @@
 #include "app/views/sales/sales_page.h"
 
-#include <QWidget>
+#include "app/models/product.h"
+#include "app/models/sale_cart.h"
+#include "app/routes/app_context.h"
+#include "app/views/sales/cod_modal.h"
+#include "app/views/sales/code_area.h"
+#include "app/views/sales/kg_modal.h"
+#include "app/views/sales/modal_products.h"
+#include "app/widgets/warning_dialog.h"
+#include "services/api_service.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QPointer>
 
 // Item entry of the sale screen: the scanner, typed codes, weighed items and the product search.
 namespace brisqa {
 
+namespace {
+
+const QString kProductType = QStringLiteral("Product");
+
+QString invalidBarcodeText()
+{
+    return QStringLiteral("Código de barras inválido, tente novamente!");
+}
+
+// Looks the code up and adds the product: weighed products through the weight dialog, others
+// with quantity 1. No stock check: a product without stock is added all the same.
+QCoro::Task<> lookUpBarcode(QPointer<SalesPage> page, qint64 code)
+{
+    ApiService &api = page->context().api;
+    std::optional<Product> found;
+    try {
+        const QList<Product> products = co_await api.getProductBarCode(code);
+        if (!products.isEmpty())
+            found = products.first();
+    } catch (const ServiceError &e) {
+        qDebug().noquote() << "Error fetching product by barcode:" << e.message();
+    }
+    if (!page)
+        co_return;
+    const std::optional<double> amount = found ? readDecimal(found->price) : std::nullopt;
+    const bool weighed = found && found->captureWeightOnScale.value_or(false);
+    if (!found || !found->id || !amount || (!weighed && !found->available)) {
+        WarningDialog::show(page->context().navigator, invalidBarcodeText());
+        co_return;
+    }
+    const Product p = *found;
+    auto add = [page, p, amount = *amount, weighed](double quantity) {
+        if (!page)
+            return;
+        if (!p.available) {
+            // Nothing tells this weighed product's stock: it is not added.
+            qDebug().noquote() << "Weighed product without stock figure, not added:" << p.id.value_or(0);
+            return;
+        }
+        page->cart()->addRow(p.name.value_or(QString()), quantity, amount, *p.id, kProductType, *p.available,
+                             weighed, QJsonArray());
+    };
+    if (weighed)
+        page->openWeightDialog(1.0, add);
+    else
+        add(1.0);
+}
+
+} // namespace
+
 QWidget *SalesPage::createCodeArea()
 {
-    return new QWidget(this);
+    auto lookUp = [this](qint64 code) { fetchProductBarCode(code); };
+    auto openCodeDialog = [this](CodeArea *area) {
+        // A typed code is taken like a scanned one, whether or not the area is on screen.
+        QPointer<CodeArea> guard(area);
+        CodModal::open(context().navigator, [guard](const QString &code) {
+            if (guard)
+                guard->takeCode(code);
+        });
+    };
+    return new CodeArea(lookUp, openCodeDialog, this);
 }
 
 void SalesPage::fetchProductBarCode(qint64 code)
 {
-    Q_UNUSED(code);
+    lookUpBarcode(QPointer<SalesPage>(this), code);
 }
 
 void SalesPage::openWeightDialog(double initialWeight, std::function<void(double)> onConfirm)
 {
-    Q_UNUSED(initialWeight);
-    Q_UNUSED(onConfirm);
+    KgModal::open(context().navigator, initialWeight, std::move(onConfirm));
 }
 
 void SalesPage::openProductSearch()
 {
+    ModalProducts::open(context());
 }
 
 } // namespace brisqa

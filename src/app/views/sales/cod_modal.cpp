@@ -1,0 +1,28 @@
+#include "app/views/sales/cod_modal.h"
+
+#include "app/routes/navigator.h"
+
+namespace brisqa {
+
+CodModal::CodModal(std::function<void(const QString &)> onConfirm, QWidget *parent)
+    : ValueEntryDialog(QStringLiteral("Código de Barras"), QStringLiteral("Informe o código de barras do produto"),
+                       QString(), parent),
+      m_onConfirm(std::move(onConfirm))
+{
+}
+
+CodModal *CodModal::open(Navigator *nav, std::function<void(const QString &)> onConfirm)
+{
+    auto *dialog = new CodModal(std::move(onConfirm), nav->window());
+    nav->push(dialog, Navigator::Outside::Closes);
+    return dialog;
+}
+
+bool CodModal::deliver(const QString &text)
+{
+    if (m_onConfirm)
+        m_onConfirm(text);
+    return true;
+}
+
+} // namespace brisqa

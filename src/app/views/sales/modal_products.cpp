@@ -1,0 +1,366 @@
+#include "app/views/sales/modal_products.h"
+
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/routes/theme.h"
+#include "app/views/sales/kg_modal.h"
+#include "app/views/sales/sales_page.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/network_image.h"
+#include "services/api_service.h"
+#include "services/text_forms.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+std::optional<double> readDecimal(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text->trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+namespace {
+
+bool isCombo(const Item &item)
+{
+    return item.type == QStringLiteral("Combo");
+}
+
+// One result line: tapping it (outside its buttons) reports a tap while it is enabled.
+class ResultLine : public QFrame
+{
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
+            onTap();
+    }
+};
+
+} // namespace
+
+ProductsListView::ProductsListView(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("productsList"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setMaximumHeight(maxHeight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTimer::singleShot(loadingMs, this, [this] {
+        m_loading = false;
+        rebuild();
+    });
+    rebuild();
+}
+
+double ProductsListView::initialQuantity(const Item &item)
+{
+    return isCombo(item) || item.available.value_or(0) > 0 ? 1 : 0;
+}
+
+QString ProductsListView::shortName(const QString &name)
+{
+    return name.size() > 50 ? name.left(50) + QStringLiteral("...") : name;
+}
+
+double ProductsListView::chosenQuantity(const Item &item)
+{
+    const qint64 id = item.id.value_or(0);
+    auto it = m_chosen.find(id);
+    if (it == m_chosen.end())
+        it = m_chosen.insert(id, initialQuantity(item));
+    return *it;
+}
+
+void ProductsListView::setChosenQuantity(const Item &item, double quantity)
+{
+    m_chosen.insert(item.id.value_or(0), quantity);
+}
+
+void ProductsListView::setContent(const QString &searchText, const QList<Item> &results)
+{
+    m_searchText = searchText;
+    m_results = results;
+    rebuild();
+}
+
+QList<QWidget *> ProductsListView::lines() const
+{
+    return m_content ? m_content->findChildren<QWidget *>(QStringLiteral("resultLine"), Qt::FindDirectChildrenOnly)
+                     : QList<QWidget *>();
+}
+
+QString ProductsListView::message() const
+{
+    auto *label = m_content ? m_content->findChild<QLabel *>(QStringLiteral("message")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+void ProductsListView::rebuild()
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setSpacing(4);
+    auto message = [&](const QString &text) {
+        auto *label = new QLabel(text, content);
+        label->setObjectName(QStringLiteral("message"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumHeight(80);
+        layout->addWidget(label);
+    };
+    if (m_searchText.isEmpty()) {
+        message(QStringLiteral("Digite o nome de um produto para pesquisar."));
+    } else if (m_results.isEmpty()) {
+        message(QStringLiteral("Nenhum resultado encontrado"));
+    } else if (m_loading) {
+        layout->addWidget(makePlaceholder());
+    } else {
+        for (const Item &item : std::as_const(m_results)) {
+            QWidget *line = makeLine(item);
+            line->setParent(content);
+            layout->addWidget(line);
+        }
+    }
+    layout->addStretch();
+    m_content = content;
+    setWidget(content); // deletes the previous content
+}
+
+QWidget *ProductsListView::makePlaceholder()
+{
+    auto *table = new QWidget;
+    table->setObjectName(QStringLiteral("loadingTable"));
+    auto *grid = new QGridLayout(table);
+    grid->setSpacing(8);
+    for (int row = 0; row < 10; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            auto *cell = new Shimmer(table, 4);
+            cell->setFixedHeight(20);
+            grid->addWidget(cell, row, col);
+        }
+    }
+    return table;
+}
+
+QWidget *ProductsListView::makeLine(const Item &item)
+{
+    auto *line = new ResultLine;
+    line->setObjectName(QStringLiteral("resultLine"));
+    line->setProperty("itemId", item.id.value_or(0));
+    line->setCursor(Qt::PointingHandCursor);
+    line->setStyleSheet(QStringLiteral("#resultLine { border-bottom: 1px solid #E0E0E0; }"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(4, 6, 4, 6);
+    row->setSpacing(12);
+
+    auto *picture = new NetworkImage(QSize(60, 60), QStringLiteral(":/assets/images/image_default.jpg"), line);
+    picture->setObjectName(QStringLiteral("picture"));
+    if (item.photo && !item.photo->isEmpty())
+        picture->setUrl(QUrl(*item.photo));
+    row->addWidget(picture);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *nameRow = new QHBoxLayout;
+    auto *name = new QLabel(shortName(item.name.value_or(QString())), line);
+    name->setObjectName(QStringLiteral("name"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    auto *code = new QLabel(QStringLiteral("COD: ") + text::integer(item.id.value_or(0)), line);
+    code->setObjectName(QStringLiteral("code"));
+    code->setStyleSheet(QStringLiteral("color: #757575;"));
+    nameRow->addWidget(name);
+    nameRow->addWidget(code);
+    nameRow->addStretch();
+
+    auto *second = new QHBoxLayout;
+    second->setSpacing(8);
+    auto *price = new QLabel(QStringLiteral("R$") + text::moneyNoSymbol(readDecimal(item.price).value_or(0.0)), line);
+    price->setObjectName(QStringLiteral("price"));
+    price->setMinimumWidth(100);
+    second->addWidget(price);
+    auto *quantity = new QLabel(text::shortestDecimal(chosenQuantity(item)), line);
+    quantity->setObjectName(QStringLiteral("quantity"));
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setMinimumWidth(40);
+    auto *add = new QPushButton(QStringLiteral("Adicionar"), line);
+    add->setObjectName(QStringLiteral("add"));
+    add->setAutoDefault(false);
+    theme::setVariant(add, "outlined");
+
+    const bool weighed = item.captureWeightOnScale.value_or(false);
+    auto refresh = [this, item, quantity, add] {
+        const double q = chosenQuantity(item);
+        quantity->setText(text::shortestDecimal(q));
+        add->setEnabled(q != 0);
+    };
+    if (weighed) {
+        second->addWidget(quantity);
+    } else {
+        auto *minus = new QPushButton(QStringLiteral("−"), line);
+        minus->setObjectName(QStringLiteral("minus"));
+        auto *plus = new QPushButton(QStringLiteral("+"), line);
+        plus->setObjectName(QStringLiteral("plus"));
+        for (QPushButton *b : {minus, plus}) {
+            b->setAutoDefault(false);
+            b->setFixedSize(32, 32);
+            theme::setVariant(b, "text");
+        }
+        connect(minus, &QPushButton::clicked, this, [this, item, refresh] {
+            const double q = chosenQuantity(item);
+            if (q > 0)
+                setChosenQuantity(item, q - 1);
+            refresh();
+        });
+        connect(plus, &QPushButton::clicked, this, [this, item, refresh] {
+            const double q = chosenQuantity(item);
+            if (q < item.available.value_or(0))
+                setChosenQuantity(item, q + 1);
+            refresh();
+        });
+        second->addWidget(minus);
+        second->addWidget(quantity);
+        second->addWidget(plus);
+    }
+    if (isCombo(item)) {
+        auto *list = new QPushButton(line);
+        list->setObjectName(QStringLiteral("comboItems"));
+        list->setIcon(icons::icon(icons::Kind::List, QColor::fromRgba(theme::primary)));
+        list->setToolTip(QStringLiteral("Itens do Combo"));
+        list->setAutoDefault(false);
+        theme::setVariant(list, "text");
+        connect(list, &QPushButton::clicked, this, [this, item] { emit comboPressed(item); });
+        second->addWidget(list);
+    }
+    second->addStretch();
+    texts->addLayout(nameRow);
+    texts->addLayout(second);
+    row->addLayout(texts, 1);
+    row->addWidget(add, 0, Qt::AlignVCenter);
+    refresh();
+
+    connect(add, &QPushButton::clicked, this, [this, item] { emit addPressed(item); });
+    line->onTap = [this, item] {
+        if (chosenQuantity(item) != 0)
+            emit lineTapped(item);
+    };
+    return line;
+}
+
+ModalProducts::ModalProducts(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+{
+    setWindowTitle(QStringLiteral("Pesquisar Produto"));
+    setAccessibleName(windowTitle());
+    setMinimumWidth(900);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("search"));
+    m_search->setPlaceholderText(QStringLiteral("Pesquisar Produto"));
+    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->setMinimumHeight(40);
+    m_search->addAction(icons::icon(icons::Kind::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    m_list = new ProductsListView(this);
+    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoDefault(false);
+    theme::setVariant(close, "grey");
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(close, 0, Qt::AlignRight);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_search, &QLineEdit::textChanged, this, &ModalProducts::textChanged);
+    connect(m_list, &ProductsListView::addPressed, this, &ModalProducts::addPressed);
+    connect(m_list, &ProductsListView::lineTapped, this, &ModalProducts::lineTapped);
+    m_search->setFocus();
+    setFocusProxy(m_search);
+    m_list->setContent(QString(), m_filteredProducts);
+}
+
+ModalProducts *ModalProducts::open(AppContext &context)
+{
+    auto *dialog = new ModalProducts(context, context.navigator->window());
+    context.navigator->push(dialog, Navigator::Outside::Closes);
+    return dialog;
+}
+
+void ModalProducts::textChanged(const QString &text)
+{
+    m_list->setContent(text, m_filteredProducts);
+    if (text.size() > 2)
+        search(text);
+}
+
+QCoro::Task<> ModalProducts::search(QString text)
+{
+    QPointer<ModalProducts> self(this);
+    ApiService &api = m_context.api;
+    QList<Item> results;
+    try {
+        results = co_await api.getItens(text);
+    } catch (const ServiceError &e) {
+        qDebug().noquote() << "Error searching products:" << e.message();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_filteredProducts = results;
+    m_list->setContent(m_search->text(), m_filteredProducts);
+}
+
+void ModalProducts::addToSale(const Item &item, double quantity)
+{
+    const std::optional<double> amount = readDecimal(item.price);
+    if (!amount)
+        return;
+    SalesPage::addRow(item.name.value_or(QString()), quantity, *amount, item.id.value_or(0), item.type.value_or(QString()),
+                      item.available.value_or(10), item.captureWeightOnScale.value_or(false), QJsonArray());
+}
+
+void ModalProducts::addPressed(const Item &item)
+{
+    if (!item.captureWeightOnScale.value_or(false)) {
+        addToSale(item, m_list->chosenQuantity(item));
+        accept();
+        return;
+    }
+    QPointer<ModalProducts> self(this);
+    KgModal *weight = KgModal::open(m_context.navigator, m_list->chosenQuantity(item), [self, item](double kg) {
+        if (!self)
+            return;
+        self->m_list->setChosenQuantity(item, kg);
+        self->addToSale(item, kg);
+    });
+    // The search closes with the weight dialog, whether the weight was confirmed or not.
+    connect(weight, &QDialog::finished, this, [self] {
+        if (self)
+            self->accept();
+    });
+}
+
+void ModalProducts::lineTapped(const Item &item)
+{
+    addToSale(item, m_list->chosenQuantity(item));
+    accept();
+}
+
+} // namespace brisqa

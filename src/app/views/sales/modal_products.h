@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/models/item.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QScrollArea>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace brisqa {
+
+struct AppContext;
+
+// A decimal text of the service ("12.50") read as a number; nullopt when absent or unreadable.
+std::optional<double> readDecimal(const std::optional<QString> &text);
+
+// The result list of the product search. It keeps, for as long as it exists, the quantity
+// chosen on each line (by item id), and shows a loading placeholder for its first second.
+class ProductsListView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int maxHeight = 550;
+    static constexpr int loadingMs = 1000;
+
+    explicit ProductsListView(QWidget *parent = nullptr);
+
+    // Redraws the list for this search text and these results.
+    void setContent(const QString &searchText, const QList<Item> &results);
+
+    bool isLoading() const { return m_loading; }
+    // The quantity chosen on the line of this item (set when the line is first shown).
+    double chosenQuantity(const Item &item);
+    void setChosenQuantity(const Item &item, double quantity);
+
+    // The line widgets currently shown, in order (empty while a message or the placeholder shows).
+    QList<QWidget *> lines() const;
+    // The message shown instead of lines ("" when there is none).
+    QString message() const;
+
+    // The first quantity of a line: 1 for a combo or an item in stock, else 0.
+    static double initialQuantity(const Item &item);
+    // A name cut to 50 characters followed by "...".
+    static QString shortName(const QString &name);
+
+signals:
+    void addPressed(const brisqa::Item &item);   // "Adicionar"
+    void lineTapped(const brisqa::Item &item);   // the line itself
+    void comboPressed(const brisqa::Item &item); // the combo's list button
+
+private:
+    void rebuild();
+    QWidget *makeLine(const Item &item);
+    QWidget *makePlaceholder();
+
+    QString m_searchText;
+    QList<Item> m_results;
+    bool m_loading = true;
+    QHash<qint64, double> m_chosen;
+    QWidget *m_content = nullptr;
+};
+
+// "Pesquisar Produto": searches the catalogue on the service as the operator types and adds
+// the chosen item to the current sale screen.
+class ModalProducts : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ModalProducts(AppContext &context, QWidget *parent = nullptr);
+
+    static ModalProducts *open(AppContext &context);
+
+    QLineEdit *searchField() const { return m_search; }
+    ProductsListView *list() const { return m_list; }
+    const QList<Item> &filteredProducts() const { return m_filteredProducts; }
+
+    // The adding rules of the search: "Adicionar" (weighed items through the weight dialog)
+    // and a tap on the line (at once).
+    void addPressed(const Item &item);
+    void lineTapped(const Item &item);
+
+private:
+    void textChanged(const QString &text);
+    QCoro::Task<> search(QString text);
+    void addToSale(const Item &item, double quantity);
+
+    AppContext &m_context;
+    QLineEdit *m_search;
+    ProductsListView *m_list;
+    QList<Item> m_filteredProducts;
+};
+
+} // namespace brisqa

@@ -1,0 +1,97 @@
+#include "app/views/sales/value_entry_dialog.h"
+
+#include "app/routes/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, const QString &suffix, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setProperty("variant", QStringLiteral("dialogTitle"));
+    auto *lineLabel = new QLabel(line, this);
+    lineLabel->setObjectName(QStringLiteral("line"));
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("field"));
+    m_field->setAccessibleName(line);
+    m_field->setAlignment(Qt::AlignCenter);
+    m_field->setMinimumHeight(56);
+    QFont big = m_field->font();
+    big.setPointSize(24);
+    m_field->setFont(big);
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(8);
+    fieldRow->addWidget(m_field, 1);
+    if (!suffix.isEmpty()) {
+        auto *suffixLabel = new QLabel(suffix, this);
+        suffixLabel->setObjectName(QStringLiteral("suffix"));
+        QFont f = suffixLabel->font();
+        f.setPointSize(18);
+        suffixLabel->setFont(f);
+        fieldRow->addWidget(suffixLabel);
+    }
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setStyleSheet(QStringLiteral("color: #B00020;"));
+    m_error->hide();
+
+    m_close = new QPushButton(QStringLiteral("FECHAR"), this);
+    m_close->setObjectName(QStringLiteral("close"));
+    theme::setVariant(m_close, "grey");
+    m_confirm = new QPushButton(QStringLiteral("CONFIRMAR"), this);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    theme::setVariant(m_confirm, "raised");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {m_close, m_confirm}) {
+        // Enter is handled by the field itself, so no button is the dialog's default.
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+
+    layout->addWidget(titleLabel);
+    layout->addWidget(lineLabel);
+    layout->addLayout(fieldRow);
+    layout->addWidget(m_error);
+    layout->addLayout(buttons);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &ValueEntryDialog::confirm);
+    connect(m_field, &QLineEdit::returnPressed, this, &ValueEntryDialog::confirm);
+    m_field->setFocus();
+    setFocusProxy(m_field);
+}
+
+QString ValueEntryDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void ValueEntryDialog::confirm()
+{
+    const QString text = m_field->text();
+    if (!text.isEmpty() && deliver(text)) {
+        accept();
+        return;
+    }
+    m_error->setText(emptyFieldText());
+    m_error->show();
+}
+
+} // namespace brisqa

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace brisqa {
+
+// The frame shared by the code and weight dialogs: a title, one line of help, one large
+// centred field (focused when the dialog opens) with an error line under it, and the buttons
+// "FECHAR" (grey, closes) and "CONFIRMAR"; Enter in the field confirms. Confirming an empty
+// field shows "Por favor, insira um valor" and keeps the dialog open.
+class ValueEntryDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    QLineEdit *field() const { return m_field; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *closeButton() const { return m_close; }
+    // The error line under the field; empty while no error is shown.
+    QString errorText() const;
+
+    void confirm();
+
+    static QString emptyFieldText() { return QStringLiteral("Por favor, insira um valor"); }
+
+protected:
+    ValueEntryDialog(const QString &title, const QString &line, const QString &suffix, QWidget *parent);
+    // Hands the confirmed (non-empty) text on; false keeps the dialog open with the error line.
+    virtual bool deliver(const QString &text) = 0;
+
+private:
+    QLineEdit *m_field;
+    QLabel *m_error;
+    QPushButton *m_close;
+    QPushButton *m_confirm;
+};
+
+} // namespace brisqa
