@@ -3,6 +3,7 @@
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
+#include "app/views/sales/combo_detail_modal.h"
 #include "app/views/sales/kg_modal.h"
 #include "app/views/sales/sales_page.h"
 #include "app/widgets/icons.h"
@@ -291,6 +292,8 @@ ModalProducts::ModalProducts(AppContext &context, QWidget *parent) : QDialog(par
     connect(m_search, &QLineEdit::textChanged, this, &ModalProducts::textChanged);
     connect(m_list, &ProductsListView::addPressed, this, &ModalProducts::addPressed);
     connect(m_list, &ProductsListView::lineTapped, this, &ModalProducts::lineTapped);
+    connect(m_list, &ProductsListView::comboPressed, this,
+            [this](const Item &item) { ComboDetailModal::open(m_context.navigator, item); });
     m_search->setFocus();
     setFocusProxy(m_search);
     m_list->setContent(QString(), m_filteredProducts);
