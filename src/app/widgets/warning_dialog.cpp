@@ -14,7 +14,7 @@ WarningDialog::WarningDialog(const QString &text, QWidget *parent) : QDialog(par
 {
     setWindowTitle(text);
     setAccessibleName(text);
-    setMinimumWidth(320);
+    setMinimumWidth(400);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 12);
     layout->setSpacing(16);

@@ -60,6 +60,8 @@ ProductsListView::ProductsListView(QWidget *parent) : QScrollArea(parent)
     setObjectName(QStringLiteral("productsList"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The dialog is laid out once when it opens: the list takes its full height from the start.
+    setMinimumHeight(maxHeight);
     setMaximumHeight(maxHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTimer::singleShot(loadingMs, this, [this] {

@@ -49,7 +49,8 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setStyleSheet(QStringLiteral("color: #B00020;"));
-    m_error->hide();
+    // The line keeps its room while empty, so that the dialog does not need to grow.
+    m_error->setMinimumHeight(m_error->fontMetrics().height());
 
     m_close = new QPushButton(QStringLiteral("FECHAR"), this);
     m_close->setObjectName(QStringLiteral("close"));
@@ -80,7 +81,7 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
 
 QString ValueEntryDialog::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_error->text();
 }
 
 void ValueEntryDialog::confirm()
@@ -91,7 +92,6 @@ void ValueEntryDialog::confirm()
         return;
     }
     m_error->setText(emptyFieldText());
-    m_error->show();
 }
 
 } // namespace brisqa
