@@ -1,0 +1,239 @@
+// From the Enter key of a scanned barcode to its row drawn in the cart of the sale screen,
+// against the bare HTTP round trip of the same lookup (the same ApiService call awaited alone),
+// in one run, on a loopback server that answers each lookup after 20 ms. Prints the ratio.
+//
+//   bench_scan_to_row
+
+#include "app/models/sale_cart.h"
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/routes/theme.h"
+#include "app/views/sales/code_area.h"
+#include "app/views/sales/sales_page.h"
+#include "services/api_service.h"
+#include "services/network_service.h"
+#include "services/session_store.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+// The platform key path QtTest drives too: a key as the windowing system delivers it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString &text = QString(), bool autorep = false, ushort count = 1);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kAnswerDelayMs = 20;
+
+// Answers a barcode lookup with a product whose id is the barcode asked for, 20 ms later, and
+// counts the requests.
+class SlowProductServer : public QObject
+{
+public:
+    SlowProductServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int requests = 0;
+
+private:
+    void read(QTcpSocket *s)
+    {
+        QByteArray &buffer = m_buffers[s];
+        buffer += s->readAll();
+        qsizetype end;
+        while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray head = buffer.left(end);
+            buffer.remove(0, end + 4);
+            ++requests;
+            // The sale screen's own start-up calls (catalogue, cashier check) get empty lists.
+            const qsizetype at = head.indexOf("barcode=");
+            const QByteArray body = at < 0 ? QByteArray("{\"content\": []}")
+                                           : "{\"content\": {\"id\": " + head.mid(at + 8).split(' ').first()
+                    + ", \"name\": \"Produto\", \"price\": \"10.00\", \"available\": 5}}";
+            const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            QPointer<QTcpSocket> guard(s);
+            QTimer::singleShot(kAnswerDelayMs, this, [guard, answer] {
+                if (guard)
+                    guard->write(answer);
+            });
+        }
+    }
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// Waits for a paint of the cart's view after a row went into the cart.
+class RowDrawn : public QObject
+{
+public:
+    QWidget *view = nullptr;
+    bool inserted = false;
+    bool drawn = false;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (inserted && e->type() == QEvent::Paint && view && o->isWidgetType()
+            && (o == view || view->isAncestorOf(static_cast<QWidget *>(o))))
+            drawn = true;
+        return false;
+    }
+};
+
+struct Rig {
+    SlowProductServer server;
+    brisqa::SessionStore store;
+    brisqa::Settings settings = brisqa::Settings::defaults();
+    std::unique_ptr<brisqa::ApiService> api;
+    brisqa::NetworkService network{false};
+    std::unique_ptr<brisqa::AppContext> context;
+    std::unique_ptr<QWidget> window;
+    brisqa::SalesPage *page = nullptr;
+    RowDrawn rowDrawn;
+    qint64 nextCode = 7890000000001;
+
+    Rig()
+    {
+        settings.serviceBaseAddress = server.baseAddress();
+        api = std::make_unique<brisqa::ApiService>(store, settings);
+        context = std::unique_ptr<brisqa::AppContext>(new brisqa::AppContext{settings, store, *api, network});
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 768);
+        context->navigator = new brisqa::Navigator(window.get());
+        page = new brisqa::SalesPage(*context);
+        context->navigator->replaceAll(page);
+        if (!page->findChild<brisqa::CodeArea *>()) {
+            auto *layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+            layout->addWidget(page->createCodeArea());
+        }
+        window->show();
+        QObject::connect(page->cart(), &brisqa::SaleCart::rowInserted, &rowDrawn, [this] { rowDrawn.inserted = true; });
+        qApp->installEventFilter(&rowDrawn);
+        spin([] { return false; }, 300); // first layout and paint, the screen's own start-up calls
+    }
+
+    static bool spin(const std::function<bool()> &done, int timeoutMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        }
+        return true;
+    }
+
+    void key(int k, const QString &text)
+    {
+        QWindow *w = window->windowHandle();
+        qt_handleKeyEvent(w, QEvent::KeyPress, k, Qt::NoModifier, text);
+        qt_handleKeyEvent(w, QEvent::KeyRelease, k, Qt::NoModifier, text);
+    }
+
+    // The cart's view once the page has one: its paint is "the row drawn".
+    QWidget *cartView() const { return page->findChild<QAbstractItemView *>(); }
+};
+
+Rig *rig = nullptr;
+double scanSeconds = 0, roundTripSeconds = 0;
+int scanRuns = 0, roundTripRuns = 0;
+bool paintMeasured = false;
+
+void BM_ScanToRowDrawn(benchmark::State &state)
+{
+    for (auto _ : state) {
+        while (rig->page->cart()->count() > 0)
+            rig->page->cart()->destroyRow(0);
+        Rig::spin([] { return false; }, 20); // let the emptied cart draw
+        const QString code = QString::number(rig->nextCode++);
+        for (QChar c : code)
+            rig->key(Qt::Key_0 + c.digitValue(), QString(c));
+        QWidget *view = rig->cartView();
+        paintMeasured = view != nullptr;
+        rig->rowDrawn.view = view;
+        rig->rowDrawn.inserted = false;
+        rig->rowDrawn.drawn = false;
+        const auto start = Clock::now();
+        rig->key(Qt::Key_Return, QStringLiteral("\r"));
+        const bool ok = Rig::spin([view] { return view ? rig->rowDrawn.drawn : rig->rowDrawn.inserted; });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!ok) {
+            state.SkipWithError("the scanned row did not arrive");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        scanSeconds += seconds;
+        ++scanRuns;
+    }
+}
+
+QCoro::Task<> lookUp(brisqa::ApiService &api, qint64 code, bool &done)
+{
+    co_await api.getProductBarCode(code);
+    done = true;
+}
+
+void BM_BareLookup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bool done = false;
+        const auto start = Clock::now();
+        lookUp(*rig->api, rig->nextCode++, done);
+        const bool ok = Rig::spin([&done] { return done; });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!ok) {
+            state.SkipWithError("the lookup did not answer");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        roundTripSeconds += seconds;
+        ++roundTripRuns;
+    }
+}
+
+BENCHMARK(BM_BareLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ScanToRowDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    brisqa::theme::apply(app);
+    Rig r;
+    rig = &r;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (scanRuns && roundTripRuns) {
+        const double ratio = (scanSeconds / scanRuns) / (roundTripSeconds / roundTripRuns);
+        std::printf("scan to row %s / bare lookup round trip: %.3f (target <= 1.30)\n",
+                    paintMeasured ? "drawn" : "in the cart (no cart view on the page)", ratio);
+    }
+    rig = nullptr;
+    return 0;
+}
