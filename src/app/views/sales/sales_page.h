@@ -1,16 +1,31 @@
 #pragma once
 
+#include "app/models/check_cashier.h"
+#include "app/models/item.h"
+
 #include <QJsonArray>
+#include <QList>
 #include <QPointer>
+
 #include <QString>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
 namespace brisqa {
 
 struct AppContext;
+class CartTable;
+class OpenCashModal;
+class PeoplePanel;
+class QuickPickGrid;
 class SaleCart;
 
 // The point-of-sale screen: the cart of the sale being built, with its operator, professional
@@ -32,6 +47,45 @@ public:
     AppContext &context() const { return m_context; }
     // The open cashier's id from the check made at start; empty until it answers.
     std::optional<qint64> cashierCheckId() const { return m_cashierCheckId; }
+    const QList<CheckCashier> &cashierCheck() const { return m_cashierCheck; }
+
+    // The catalogue behind the quick-pick cards: every item, no search text.
+    const QList<Item> &cardProducts() const { return m_cardProducts; }
+    // The two loads made at start (both run at once). checkCashier writes "cashierID" with
+    // the open cashier's id, or -1 after offering to open one; it answers whether the
+    // check came back.
+    QCoro::Task<> fetchProducts();
+    QCoro::Task<bool> checkCashier();
+
+    // Cart rows by position; each redraws only its own row.
+    void increaseQuantity(int index);
+    void decreaseQuantity(int index);
+    void destroyRow(int index);
+    // Asks before removing the row.
+    void confirmRemoveRow(int index);
+    // What the combo of one row holds.
+    void openComboDetails(int index);
+    // The item discount dialog of one row.
+    void openItemDiscount(int index);
+    double calculateTotalPrice() const;
+    double calculateDiscount() const;
+    double calculateTotal() const;
+    // Redraws the totals and the table one second from now.
+    void refreshTable();
+
+    // A tap on a quick-pick card.
+    void pickItem(const Item &item);
+    // "Realizar Pagamento": names the empty fields, makes sure of the cashier, then pays.
+    void requestPayment();
+    // "POSIÇÃO DO CAIXA".
+    QCoro::Task<> showCashierPosition();
+    // The text of the "Campos Vazios" dialog for the current state ("" when nothing is missing).
+    QString missingFieldsMessage() const;
+
+    QPushButton *paymentButton() const { return m_paymentButton; }
+    QWidget *quickPickGrid() const;
+    QTableWidget *cartTable() const;
+    QLabel *totalLabel(const QString &caption) const; // "SUBTOTAL", "DESCONTO", "TOTAL A PAGAR"
 
     // Item entry (sales_page_entry.cpp): the scanner and typed codes, the weight dialog and the
     // product search.
@@ -61,10 +115,31 @@ signals:
     // The operator, professional or customer changed.
     void peopleChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    QWidget *buildRightPart();
+    QWidget *buildBottomBar();
+    void updateTotals();
+    // With no open cashier known: checks again and offers to open one when none is open.
+    // True when an open cashier's id is known afterwards.
+    QCoro::Task<bool> ensureCashier();
+    void offerOpenCashier();
+
     AppContext &m_context;
     std::optional<qint64> m_cashierCheckId;
     SaleCart *m_cart;
+    QList<Item> m_cardProducts;
+    QList<CheckCashier> m_cashierCheck;
+    QuickPickGrid *m_grid = nullptr;
+    CartTable *m_table = nullptr;
+    PeoplePanel *m_people = nullptr;
+    QLabel *m_subtotal = nullptr;
+    QLabel *m_discount = nullptr;
+    QLabel *m_total = nullptr;
+    QPushButton *m_paymentButton = nullptr;
+    QPointer<OpenCashModal> m_openCash;
 };
 
 } // namespace brisqa

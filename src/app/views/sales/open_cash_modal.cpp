@@ -1,0 +1,94 @@
+#include "app/views/sales/open_cash_modal.h"
+
+#include "app/controllers/cashier_controller.h"
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/routes/theme.h"
+#include "app/views/home/home_page.h"
+#include "app/widgets/money_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+OpenCashModal::OpenCashModal(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
+{
+    setWindowTitle(QStringLiteral("Abrir Caixa"));
+    setAccessibleName(windowTitle());
+    setMinimumWidth(380);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 12);
+    layout->setSpacing(10);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setProperty("variant", QStringLiteral("dialogTitle"));
+    layout->addWidget(title);
+    layout->addSpacing(6);
+    auto *label = new QLabel(QStringLiteral("Valor em dinheiro"), this);
+    label->setObjectName(QStringLiteral("label"));
+    layout->addWidget(label);
+    m_amount = new MoneyField(QStringLiteral("R$ "), QStringLiteral("0,00"), this);
+    m_amount->lineEdit()->setAccessibleName(label->text());
+    label->setBuddy(m_amount->lineEdit());
+    layout->addWidget(m_amount);
+    m_error = new QLabel(QStringLiteral("Este campo é obrigatório."), this);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setStyleSheet(QStringLiteral("color: #B00020;"));
+    m_error->hide();
+    layout->addWidget(m_error);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancelButton->setObjectName(QStringLiteral("cancel"));
+    auto *openButton = new QPushButton(QStringLiteral("Abrir"), this);
+    openButton->setObjectName(QStringLiteral("open"));
+    for (QPushButton *b : {cancelButton, openButton}) {
+        b->setAutoDefault(false);
+        theme::setVariant(b, "text");
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    connect(cancelButton, &QPushButton::clicked, this, &OpenCashModal::cancel);
+    connect(openButton, &QPushButton::clicked, this, &OpenCashModal::confirm);
+    connect(m_amount->lineEdit(), &QLineEdit::returnPressed, this, &OpenCashModal::confirm);
+    connect(m_amount->lineEdit(), &QLineEdit::textChanged, m_error, [this] {
+        if (!m_amount->text().isEmpty())
+            m_error->hide();
+    });
+    setFocusProxy(m_amount);
+}
+
+OpenCashModal *OpenCashModal::open(AppContext &context)
+{
+    auto *dialog = new OpenCashModal(context, context.navigator->window());
+    context.navigator->push(dialog, Navigator::Outside::Stays);
+    return dialog;
+}
+
+void OpenCashModal::confirm()
+{
+    if (m_amount->text().trimmed().isEmpty()) {
+        m_error->show();
+        return;
+    }
+    const double amount = m_amount->value().value_or(0.0);
+    accept();
+    // The controller outlives this dialog (it belongs to the navigator) and goes away once
+    // the request has ended.
+    [](CashierController *c, double value) -> QCoro::Task<> {
+        co_await c->create(value);
+        c->deleteLater();
+    }(new CashierController(m_context, m_context.navigator), amount);
+}
+
+void OpenCashModal::cancel()
+{
+    Navigator *nav = m_context.navigator;
+    nav->replaceAll(new HomePage(m_context, 1));
+}
+
+} // namespace brisqa

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFrame>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace brisqa {
+
+// An amount field: a fixed prefix ("R$ ") before a line edit that takes digits through the
+// money formatter. Its whole text is selected the first time it is shown.
+class MoneyField : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit MoneyField(const QString &prefix, const QString &text = QString(), QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QString text() const;
+    // The typed amount (comma as the decimal separator); nullopt when the field is empty or
+    // holds no number.
+    std::optional<double> value() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QLabel *m_prefix;
+    QLineEdit *m_edit;
+    bool m_shownOnce = false;
+};
+
+} // namespace brisqa
