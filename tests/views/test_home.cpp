@@ -239,7 +239,9 @@ private slots:
         QCOMPARE(rig.nav()->top(), home); // closed at once
         if (message.isEmpty()) {
             QTest::qWait(100);
-            QCOMPARE(rig.server.requests().size(), 0);
+            // Only the sale screen's own start-up loads went out.
+            for (const RecordedRequest &r : rig.server.requests())
+                QVERIFY(r.path != "/private/v1/users/change_password");
             QCOMPARE(rig.nav()->top(), home);
         } else {
             QTRY_COMPARE(rig.topMessage(), message);
