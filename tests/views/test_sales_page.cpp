@@ -97,17 +97,18 @@ struct SaleRig : ShellRig {
         return nullptr;
     }
     QTableWidget *table() const { return page->cartTable(); }
-    QString cell(int row, int column) const
+    QString cell(int row, int column) const { return table()->item(row, column)->text(); }
+    // Whether the row shows that button; click() presses it with the mouse.
+    struct RowButton {
+        QTableWidget *table;
+        QRect rect;
+        explicit operator bool() const { return !rect.isNull(); }
+        bool operator!() const { return rect.isNull(); }
+        void click() const { QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center()); }
+    };
+    RowButton button(int row, const QString &name) const
     {
-        if (QWidget *w = table()->cellWidget(row, column)) {
-            const QString name = column == 3 ? QStringLiteral("quantity") : QStringLiteral("name");
-            return w->findChild<QLabel *>(name)->text();
-        }
-        return table()->item(row, column)->text();
-    }
-    QAbstractButton *button(int row, const QString &name) const
-    {
-        return qobject_cast<CartTable *>(table())->rowButton(row, name);
+        return {table(), qobject_cast<CartTable *>(table())->buttonRect(row, name)};
     }
     QString totals() const
     {
@@ -175,10 +176,10 @@ private slots:
 
         // "+" at the stock (3 of 3) changes nothing and asks nothing.
         QTableWidgetItem *firstKey = rig.table()->item(0, 0);
-        rig.button(0, QStringLiteral("increase"))->click();
+        rig.button(0, QStringLiteral("increase")).click();
         QCOMPARE(rig.cell(0, 3), QStringLiteral("3.0"));
         QCOMPARE(rig.nav()->depth(), 1);
-        rig.button(0, QStringLiteral("decrease"))->click();
+        rig.button(0, QStringLiteral("decrease")).click();
         QCOMPARE(rig.cell(0, 3), QStringLiteral("2.0"));
         QCOMPARE(rig.cell(0, 5), QStringLiteral("R$\u00A018,00"));
         QCOMPARE(rig.table()->item(0, 0), firstKey); // the row was updated, not rebuilt
@@ -186,7 +187,7 @@ private slots:
         // "-" on a row of one removes it at once, without a dialog.
         rig.card(QStringLiteral("Gel"))->tap();
         QCOMPARE(rig.table()->rowCount(), 2);
-        rig.button(1, QStringLiteral("decrease"))->click();
+        rig.button(1, QStringLiteral("decrease")).click();
         QCOMPARE(rig.table()->rowCount(), 1);
         QCOMPARE(rig.nav()->depth(), 1);
         QCOMPARE(rig.page->cart()->count(), 1);
@@ -216,7 +217,7 @@ private slots:
 
         // The list icon shows the catalogue's combo; a combo that is not in the catalogue is
         // shown from the row's own name and children.
-        rig.button(2, QStringLiteral("comboDetails"))->click();
+        rig.button(2, QStringLiteral("comboDetails")).click();
         QVERIFY(rig.top<ComboDetailModal>());
         QCOMPARE(rig.top<ComboDetailModal>()->windowTitle(), QStringLiteral("Detalhes de Kit Escova"));
         QCOMPARE(rig.top<ComboDetailModal>()->findChildren<QWidget *>(QStringLiteral("child")).size(), 1);
@@ -226,7 +227,7 @@ private slots:
                           json("[{'item': {'id': 91, 'name': 'Navalha', 'available': '3.0'}, 'qty': 1, 'subtotal': '10.0'},"
                                " {'item': {'id': 92, 'name': 'Toalha', 'available': '3.0'}, 'qty': 2, 'subtotal': '20.0'}]")
                               .toArray());
-        rig.button(3, QStringLiteral("comboDetails"))->click();
+        rig.button(3, QStringLiteral("comboDetails")).click();
         QVERIFY(rig.top<ComboDetailModal>());
         QCOMPARE(rig.top<ComboDetailModal>()->windowTitle(), QStringLiteral("Detalhes de Kit Barba"));
         QCOMPARE(rig.top<ComboDetailModal>()->findChildren<QWidget *>(QStringLiteral("child")).size(), 2);
@@ -239,11 +240,11 @@ private slots:
         QVERIFY(rig.table()->findChild<QLabel *>(QStringLiteral("emptyCart"))->isVisible());
         rig.card(QStringLiteral("Gel"))->tap();
         QVERIFY(!rig.table()->findChild<QLabel *>(QStringLiteral("emptyCart"))->isVisible());
-        rig.button(0, QStringLiteral("remove"))->click();
+        rig.button(0, QStringLiteral("remove")).click();
         QCOMPARE(rig.topAlert(), QStringLiteral("Remover Item|Deseja remover <b>Gel</b> da lista de compras?"));
         rig.pressAlert(QStringLiteral("CANCELAR"));
         QCOMPARE(rig.page->cart()->count(), 1);
-        rig.button(0, QStringLiteral("remove"))->click();
+        rig.button(0, QStringLiteral("remove")).click();
         rig.pressAlert(QStringLiteral("OK"));
         QCOMPARE(rig.page->cart()->count(), 0);
         QCOMPARE(rig.table()->rowCount(), 0);
@@ -343,7 +344,7 @@ private slots:
         SaleRig rig;
         QVERIFY(rig.open());
         SalesPage::addRow(QStringLiteral("Escova"), 2, 10.0, 50, QStringLiteral("Service"), 10, false);
-        rig.button(0, QStringLiteral("discount"))->click();
+        rig.button(0, QStringLiteral("discount")).click();
         auto *dialog = rig.top<DiscountDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->maximumLabel()->text(), QStringLiteral("Valor Máximo para Desconto: R$\u00A020,00"));
@@ -366,7 +367,7 @@ private slots:
         QCOMPARE(rig.cell(0, 5), QStringLiteral("R$\u00A00,00"));
         QTRY_COMPARE(rig.nav()->depth(), 1);
 
-        rig.button(0, QStringLiteral("discount"))->click();
+        rig.button(0, QStringLiteral("discount")).click();
         dialog = rig.top<DiscountDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->maximumLabel()->text(), QStringLiteral("Valor Máximo para Desconto: R$\u00A00,00"));
@@ -531,16 +532,17 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("BRISQA_RENDER_DIR"))
             QSKIP("set BRISQA_RENDER_DIR to write the screens");
-        SaleRig rig;
+        SaleRig rig(products(12));
+        rig.root->window()->resize(1600, 900);
         QVERIFY(rig.open());
         render(rig.root->window(), "sale-empty");
-        rig.card(QStringLiteral("Shampoo Hidratante Profissional 500ml"))->tap();
-        rig.card(QStringLiteral("Kit Escova"))->tap();
+        rig.card(QStringLiteral("Produto 1"))->tap();
+        SalesPage::addRow(QStringLiteral("Kit Escova Completo com Hidratação"), 1, 40.0, 3, QStringLiteral("Combo"), 10, false);
         SalesPage::addRow(QStringLiteral("Queijo"), 1.25, 40.0, 7, QStringLiteral("Product"), 5.0, true);
         rig.page->cart()->setDiscount(0, 2.0, QString());
         QTest::qWait(100);
         render(rig.root->window(), "sale-cart");
-        rig.button(0, QStringLiteral("discount"))->click();
+        rig.button(0, QStringLiteral("discount")).click();
         QTest::qWait(100);
         render(rig.root->window(), "sale-discount");
     }

@@ -5,10 +5,12 @@
 #include "app/widgets/icons.h"
 #include "services/text_forms.h"
 
-#include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
-#include <QToolButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace brisqa {
@@ -17,17 +19,98 @@ namespace {
 
 enum Column { Code, Name, Price, Quantity, Discount, Subtotal, Buttons, ColumnCount };
 
+constexpr int kButton = 28;
+constexpr int kGap = 4;
+
 QString moneyCell(double value)
 {
     return QStringLiteral("R$") + text::moneyNoSymbol(value);
 }
 
-QTableWidgetItem *textItem(const QString &text)
+QTableWidgetItem *textItem(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(align);
     return item;
 }
+
+QRect square(int x, const QRect &cell)
+{
+    return {x, cell.top() + (cell.height() - kButton) / 2, kButton, kButton};
+}
+
+// Draws a cell's text and its row buttons straight with the painter: the cells carry nothing
+// else (no selection, no decoration), and going through the style for each of them makes a
+// full table repaint several times dearer.
+class CartDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CartDelegate(CartTable *table) : QStyledItemDelegate(table), m_table(table) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const auto buttons = m_table->buttonsIn(option.rect, index.row(), index.column());
+        p->save();
+        p->setFont(option.font);
+        p->setPen(option.palette.color(QPalette::Text));
+        if (!text.isEmpty()) {
+            QRect area = option.rect.adjusted(6, 0, -6, 0);
+            if (index.column() == Name && !buttons.isEmpty())
+                area.setRight(buttons.first().second.left() - kGap);
+            const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            p->setClipRect(area);
+            p->drawText(area, int(align), text);
+        }
+        p->restore();
+        if (buttons.isEmpty())
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        for (const auto &[name, rect] : buttons) {
+            if (name == QLatin1String("decrease") || name == QLatin1String("increase")) {
+                p->setPen(QColor(0xBD, 0xBD, 0xBD));
+                p->setBrush(Qt::NoBrush);
+                p->drawRoundedRect(QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
+                p->setPen(Qt::black);
+                p->drawText(rect, Qt::AlignCenter, name == QLatin1String("decrease") ? QStringLiteral("−") : QStringLiteral("+"));
+            } else {
+                iconOf(name).paint(p, rect.adjusted(3, 3, -3, -3));
+            }
+        }
+        p->restore();
+    }
+
+private:
+    // Drawn once per table, not per paint.
+    const QIcon &iconOf(const QString &name) const
+    {
+        auto it = m_icons.find(name);
+        if (it == m_icons.end())
+            it = m_icons.insert(name, icons::icon(kindOf(name), colourOf(name), 22));
+        return *it;
+    }
+    static icons::Kind kindOf(const QString &name)
+    {
+        if (name == QLatin1String("comboDetails"))
+            return icons::Kind::List;
+        if (name == QLatin1String("discount"))
+            return icons::Kind::Money;
+        return icons::Kind::Delete;
+    }
+    static QColor colourOf(const QString &name)
+    {
+        if (name == QLatin1String("comboDetails"))
+            return QColor::fromRgba(theme::primary);
+        if (name == QLatin1String("discount"))
+            return QColor::fromRgba(theme::success);
+        return QColor::fromRgba(0xFFF44336);
+    }
+
+    CartTable *m_table;
+    mutable QHash<QString, QIcon> m_icons;
+};
 
 } // namespace
 
@@ -38,9 +121,11 @@ CartTable::CartTable(SaleCart *cart, Actions actions, QWidget *parent)
     theme::setVariant(this, "plain");
     setHorizontalHeaderLabels({QStringLiteral("Cód"), QStringLiteral("Produto/Serviço"), QStringLiteral("Preço"),
                                QStringLiteral("Qtd."), QStringLiteral("Desc."), QStringLiteral("Subtotal"), QString()});
+    setItemDelegate(new CartDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     // Fixed row heights and column modes that never measure the contents: a new row costs
@@ -54,7 +139,7 @@ CartTable::CartTable(SaleCart *cart, Actions actions, QWidget *parent)
     h->setSectionResizeMode(Buttons, QHeaderView::Fixed);
     h->resizeSection(Code, 60);
     h->resizeSection(Quantity, 120);
-    h->resizeSection(Buttons, 90);
+    h->resizeSection(Buttons, 2 * kButton + 3 * kGap);
     h->setStretchLastSection(false);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = h->font();
@@ -75,105 +160,88 @@ CartTable::CartTable(SaleCart *cart, Actions actions, QWidget *parent)
     m_empty->setVisible(m_cart->isEmpty());
 }
 
-QAbstractButton *CartTable::makeButton(QWidget *parent, const QString &name, QTableWidgetItem *key,
-                                       const std::function<void(int)> &action)
+QList<QPair<QString, QRect>> CartTable::buttonsIn(const QRect &cell, int row, int column) const
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, [this, key, action] {
-        const int row = this->row(key);
-        if (row >= 0 && action)
-            action(row);
-    });
-    return b;
-}
-
-QWidget *CartTable::makeNameCell(int index, QTableWidgetItem *key)
-{
-    const CartRow &r = m_cart->row(index);
-    auto *cell = new QWidget;
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(6, 0, 6, 0);
-    auto *label = new QLabel(r.name.left(30), cell);
-    label->setObjectName(QStringLiteral("name"));
-    row->addWidget(label);
-    QAbstractButton *details = makeButton(cell, QStringLiteral("comboDetails"), key, m_actions.comboDetails);
-    details->setIcon(icons::icon(icons::Kind::List, QColor::fromRgba(theme::primary), 20));
-    details->setToolTip(QStringLiteral("Itens do Combo"));
-    row->addWidget(details);
-    row->addStretch();
-    return cell;
-}
-
-QWidget *CartTable::makeQuantityCell(int index, QTableWidgetItem *key)
-{
-    auto *cell = new QWidget;
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(2, 0, 2, 0);
-    row->setSpacing(4);
-    QAbstractButton *minus = makeButton(cell, QStringLiteral("decrease"), key, m_actions.decrease);
-    minus->setText(QStringLiteral("−"));
-    auto *quantity = new QLabel(text::shortestDecimal(m_cart->row(index).quantity), cell);
-    quantity->setObjectName(QStringLiteral("quantity"));
-    quantity->setAlignment(Qt::AlignCenter);
-    QAbstractButton *plus = makeButton(cell, QStringLiteral("increase"), key, m_actions.increase);
-    plus->setText(QStringLiteral("+"));
-    row->addWidget(minus);
-    row->addWidget(quantity, 1);
-    row->addWidget(plus);
-    return cell;
-}
-
-QWidget *CartTable::makeActionsCell(int index, QTableWidgetItem *key)
-{
-    auto *cell = new QWidget;
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(2, 0, 2, 0);
-    row->setSpacing(2);
-    if (!m_cart->row(index).isCombo()) {
-        QAbstractButton *discount = makeButton(cell, QStringLiteral("discount"), key, m_actions.discount);
-        discount->setIcon(icons::icon(icons::Kind::Money, QColor::fromRgba(theme::success), 22));
-        discount->setToolTip(QStringLiteral("Desconto"));
-        row->addWidget(discount);
+    if (row < 0 || row >= m_cart->count())
+        return {};
+    const CartRow &r = m_cart->row(row);
+    switch (column) {
+    case Name:
+        if (r.isCombo())
+            return {{QStringLiteral("comboDetails"), square(cell.right() - kGap - kButton, cell)}};
+        return {};
+    case Quantity:
+        if (r.weightScale)
+            return {};
+        return {{QStringLiteral("decrease"), square(cell.left() + kGap, cell)},
+                {QStringLiteral("increase"), square(cell.right() - kGap - kButton, cell)}};
+    case Buttons: {
+        QList<QPair<QString, QRect>> out;
+        int x = cell.left() + kGap;
+        if (!r.isCombo()) {
+            out.append({QStringLiteral("discount"), square(x, cell)});
+            x += kButton + kGap;
+        }
+        out.append({QStringLiteral("remove"), square(x, cell)});
+        return out;
     }
-    QAbstractButton *remove = makeButton(cell, QStringLiteral("remove"), key, m_actions.remove);
-    remove->setIcon(icons::icon(icons::Kind::Delete, QColor(0xE5, 0x39, 0x35), 22));
-    remove->setToolTip(QStringLiteral("Remover Item"));
-    row->addWidget(remove);
-    row->addStretch();
-    return cell;
+    default:
+        return {};
+    }
+}
+
+QRect CartTable::buttonRect(int row, const QString &name) const
+{
+    for (int column : {int(Name), int(Quantity), int(Buttons)})
+        for (const auto &[n, rect] : buttonsIn(visualRect(model()->index(row, column)), row, column))
+            if (n == name)
+                return rect;
+    return {};
+}
+
+void CartTable::mouseReleaseEvent(QMouseEvent *e)
+{
+    QTableWidget::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    for (const auto &[name, rect] : buttonsIn(visualRect(index), row, index.column())) {
+        if (!rect.contains(pos))
+            continue;
+        const std::function<void(int)> &action = name == QLatin1String("decrease") ? m_actions.decrease
+            : name == QLatin1String("increase")                                    ? m_actions.increase
+            : name == QLatin1String("comboDetails")                                ? m_actions.comboDetails
+            : name == QLatin1String("discount")                                    ? m_actions.discount
+                                                                                   : m_actions.remove;
+        if (action)
+            action(row);
+        return;
+    }
 }
 
 void CartTable::insertCartRow(int index)
 {
     const CartRow &r = m_cart->row(index);
     insertRow(index);
-    auto *key = textItem(QString::number(r.itemId));
-    setItem(index, Code, key);
-    if (r.isCombo())
-        setCellWidget(index, Name, makeNameCell(index, key));
-    else
-        setItem(index, Name, textItem(r.name.left(30)));
+    setItem(index, Code, textItem(QString::number(r.itemId)));
+    setItem(index, Name, textItem(r.name.left(30)));
     setItem(index, Price, textItem(moneyCell(r.amount)));
-    if (r.weightScale)
-        setItem(index, Quantity, textItem(text::shortestDecimal(r.quantity)));
-    else
-        setCellWidget(index, Quantity, makeQuantityCell(index, key));
+    setItem(index, Quantity, textItem(text::shortestDecimal(r.quantity),
+                                      r.weightScale ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter));
     setItem(index, Discount, textItem(moneyCell(r.discount)));
     setItem(index, Subtotal, textItem(moneyCell(r.subtotal)));
-    setCellWidget(index, Buttons, makeActionsCell(index, key));
+    setItem(index, Buttons, textItem(QString()));
     m_empty->hide();
 }
 
 void CartTable::updateCartRow(int index)
 {
     const CartRow &r = m_cart->row(index);
-    if (QWidget *cell = cellWidget(index, Quantity))
-        cell->findChild<QLabel *>(QStringLiteral("quantity"))->setText(text::shortestDecimal(r.quantity));
-    else
-        item(index, Quantity)->setText(text::shortestDecimal(r.quantity));
+    item(index, Quantity)->setText(text::shortestDecimal(r.quantity));
     item(index, Discount)->setText(moneyCell(r.discount));
     item(index, Subtotal)->setText(moneyCell(r.subtotal));
 }
@@ -182,16 +250,6 @@ void CartTable::removeCartRow(int index)
 {
     removeRow(index);
     m_empty->setVisible(rowCount() == 0);
-}
-
-QAbstractButton *CartTable::rowButton(int row, const QString &name) const
-{
-    for (int column : {int(Name), int(Quantity), int(Buttons)}) {
-        if (QWidget *cell = cellWidget(row, column))
-            if (auto *b = cell->findChild<QAbstractButton *>(name))
-                return b;
-    }
-    return nullptr;
 }
 
 } // namespace brisqa

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QAbstractButton;
 class QLabel;
 
 namespace brisqa {
@@ -13,7 +12,9 @@ class SaleCart;
 
 // The cart as a table: "Cód", "Produto/Serviço", "Preço", "Qtd.", "Desc.", "Subtotal" and the
 // row's buttons. It follows the cart's row signals, so each change touches one row only; an
-// empty cart shows "Nenhum Item Adicionado".
+// empty cart shows "Nenhum Item Adicionado". The row buttons ("−" and "+", the combo's list,
+// the discount and the bin) are drawn by the table's delegate rather than made as widgets,
+// so a row costs the same however many rows the cart holds.
 class CartTable : public QTableWidget
 {
     Q_OBJECT
@@ -30,19 +31,21 @@ public:
     CartTable(SaleCart *cart, Actions actions, QWidget *parent = nullptr);
 
     QLabel *emptyLabel() const { return m_empty; }
-    // The button of a row by its object name: "increase", "decrease", "discount", "remove",
-    // "comboDetails" (nullptr when the row has none).
-    QAbstractButton *rowButton(int row, const QString &name) const;
+
+    // The buttons of one cell inside the cell's rectangle, by name: "decrease", "increase",
+    // "comboDetails", "discount", "remove".
+    QList<QPair<QString, QRect>> buttonsIn(const QRect &cell, int row, int column) const;
+    // Where a row's button is drawn, in viewport coordinates; a null rectangle when the row
+    // has no such button.
+    QRect buttonRect(int row, const QString &name) const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void insertCartRow(int index);
     void updateCartRow(int index);
     void removeCartRow(int index);
-    QWidget *makeQuantityCell(int index, QTableWidgetItem *key);
-    QWidget *makeNameCell(int index, QTableWidgetItem *key);
-    QWidget *makeActionsCell(int index, QTableWidgetItem *key);
-    QAbstractButton *makeButton(QWidget *parent, const QString &name, QTableWidgetItem *key,
-                                const std::function<void(int)> &action);
 
     SaleCart *m_cart;
     Actions m_actions;
