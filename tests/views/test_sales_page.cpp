@@ -8,6 +8,7 @@
 #include "app/views/sales/cart_table.h"
 #include "app/views/sales/combo_detail_modal.h"
 #include "app/views/sales/discount_dialog.h"
+#include "app/views/sales/kg_modal.h"
 #include "app/views/sales/open_cash_modal.h"
 #include "app/views/sales/sales_page.h"
 #include "app/widgets/alert_dialog.h"
@@ -51,7 +52,8 @@ const QByteArray kCatalogue = R"({"content": [
     {"id": 2, "name": "Corte", "price": "50.0", "type": "Service"},
     {"id": 3, "name": "Kit Escova", "price": "40.0", "type": "Combo", "items": [
         {"item": {"id": 31, "type": "Product", "price": "4.0", "name": "Creme", "available": "10.0"}, "qty": 1, "subtotal": "4.0"}]},
-    {"id": 4, "name": "Gel", "price": "12.0", "available": 12, "type": "Product"}]})";
+    {"id": 4, "name": "Gel", "price": "12.0", "available": 12, "type": "Product"},
+    {"id": 5, "name": "Queijo Minas", "price": "40.0", "available": 6, "type": "Product", "capture_weight_on_scale": true}]})";
 
 struct SaleRig : ShellRig {
     explicit SaleRig(const QByteArray &items = kCatalogue, ScriptedAnswer check = ScriptedAnswer::json(200, openCashier(5)),
@@ -198,8 +200,16 @@ private slots:
     {
         SaleRig rig;
         QVERIFY(rig.open());
-        SalesPage::addRow(QStringLiteral("Queijo"), 1.25, 40.0, 7, QStringLiteral("Product"), 5.0, true);
-        SalesPage::addRow(QStringLiteral("Queijo"), 0.5, 40.0, 7, QStringLiteral("Product"), 5.0, true);
+        // A weighed card asks for the weight, starting at 1; each weighing is a row of its own.
+        for (const char *weight : {"1,250", "0,500"}) {
+            rig.card(QStringLiteral("Queijo Minas"))->tap();
+            auto *kg = rig.top<KgModal>();
+            QVERIFY(kg);
+            QCOMPARE(kg->field()->text(), KgModal::initialText(1.0));
+            kg->field()->setText(QString::fromLatin1(weight));
+            kg->confirm();
+            QTRY_COMPARE(rig.nav()->depth(), 1);
+        }
         QCOMPARE(rig.table()->rowCount(), 2);
         QCOMPARE(rig.cell(0, 3), QStringLiteral("1.25"));
         QVERIFY(!rig.button(0, QStringLiteral("increase")));
