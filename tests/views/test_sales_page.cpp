@@ -64,6 +64,7 @@ struct SaleRig : ShellRig {
             store.setOperatorName(QStringLiteral("Ana Operadora"));
         }
         server.setHandler(kItemsPath, [items](const RecordedRequest &) { return ScriptedAnswer::json(200, items); });
+        itemCount = QJsonDocument::fromJson(items).object().value(QStringLiteral("content")).toArray().size();
         checkAnswer = std::make_shared<ScriptedAnswer>(check);
         server.setHandler(kCheckPath, [a = checkAnswer](const RecordedRequest &) { return *a; });
     }
@@ -76,9 +77,15 @@ struct SaleRig : ShellRig {
         page = SalesPage::current();
         if (!page)
             return nullptr;
-        if (!QTest::qWaitFor([this] { return countOf(kItemsPath) == 1 && countOf(kCheckPath) == 1; }))
+        // Both start-up answers applied: the catalogue, and the check (or its failure).
+        if (!QTest::qWaitFor([this] { return page->cardProducts().size() == itemCount; }))
             return nullptr;
-        QTest::qWait(50);
+        if (checkAnswer->status == 200 || checkAnswer->status == 404) {
+            if (!QTest::qWaitFor([this] { return page->cashierCheckId().has_value(); }))
+                return nullptr;
+        } else {
+            QTest::qWait(300);
+        }
         return page;
     }
 
@@ -135,6 +142,7 @@ struct SaleRig : ShellRig {
     }
 
     std::shared_ptr<ScriptedAnswer> checkAnswer;
+    qsizetype itemCount = 0;
     SalesPage *page = nullptr;
 };
 
