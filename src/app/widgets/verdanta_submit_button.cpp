@@ -13,12 +13,14 @@ VerdantaSubmitButton::VerdantaSubmitButton(std::function<void()> action, const Q
     setFixedHeight(35);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: %3; border: none; border-bottom: 2px solid rgba(0,0,0,70);"
-        " border-radius: 4px; font-weight: 600; }"
-        "QPushButton:disabled { background: %2; color: %3; }"
-        "QPushButton:focus { border: 2px solid #FFB300; }")
-                      .arg(primaryColor.name(), disabledColor.name(), textColor.name()));
+    // Drawn here rather than by a style sheet of its own: a widget style sheet costs a style
+    // of its own and a re-polish, which shows in the start-up time of the login page.
+    m_primary = primaryColor;
+    m_disabled = disabledColor;
+    m_textColor = textColor;
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
     m_spin = new QTimer(this);
     m_spin->setInterval(50);
     connect(m_spin, &QTimer::timeout, this, [this] {
@@ -50,13 +52,28 @@ void VerdantaSubmitButton::setBusy(bool busy)
     update();
 }
 
-void VerdantaSubmitButton::paintEvent(QPaintEvent *e)
+void VerdantaSubmitButton::paintEvent(QPaintEvent *)
 {
-    QPushButton::paintEvent(e);
-    if (!m_busy)
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(Qt::NoPen);
+    // The shade under the button, then its face.
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawRoundedRect(box, 4, 4);
+    p.setBrush(isEnabled() ? m_primary : m_disabled);
+    p.drawRoundedRect(box.adjusted(0, 0, 0, -2), 4, 4);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0xFF, 0xB3, 0x00), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+    if (!m_busy) {
+        p.setPen(m_textColor);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
     const int side = qMin(height() - 10, 22);
     const QRectF r(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0, side, side);
     p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));

@@ -31,6 +31,7 @@ protected:
 private:
     std::function<void()> m_action;
     QString m_text;
+    QColor m_primary, m_disabled, m_textColor;
     bool m_busy = false;
     int m_angle = 0;
     QTimer *m_spin;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,16 +15,14 @@ namespace {
 
 const char *passwordLabel = "Senha";
 
-QString css(const QColor &c)
-{
-    return c.alpha() == 255 ? c.name(QColor::HexRgb) : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+constexpr int kBorder = 2;
+constexpr int kRadius = 4;
 
 } // namespace
 
 VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor &enabledBorder, const QColor &focusedBorder,
                                              const QColor &fill, std::function<void(const QString &)> onEnter, QWidget *parent)
-    : QWidget(parent), m_label(label)
+    : QWidget(parent), m_label(label), m_enabledBorder(enabledBorder), m_focusedBorder(focusedBorder), m_fill(fill)
 {
     setMaximumWidth(600);
     setMinimumWidth(120);
@@ -33,11 +32,15 @@ VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edit"));
     m_edit->setAccessibleName(label);
-    m_edit->setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 2px solid %1; border-radius: 4px; background: %3; padding: 14px 10px 0px 10px; color: black; }"
-        "QLineEdit:focus { border: 2px solid %2; }").arg(css(enabledBorder), css(focusedBorder), css(fill)));
+    // The border and the fill are painted by this widget (see paintEvent), not by a style sheet
+    // of the line edit: a widget style sheet costs a style of its own and a re-polish.
+    m_edit->setFrame(false);
+    QPalette pal = m_edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Qt::black);
+    m_edit->setPalette(pal);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(kBorder + 10, kBorder + 14, kBorder + 10, kBorder);
     layout->addWidget(m_edit);
 
     m_floating = new QLabel(label, this);
@@ -50,7 +53,6 @@ VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor 
         m_toggle->setAutoRaise(true);
         m_toggle->setIconSize(QSize(15, 15));
         m_toggle->setCursor(Qt::PointingHandCursor);
-        m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
         connect(m_toggle, &QToolButton::clicked, this, [this] {
             m_hidden = !m_hidden;
             updateLook();
@@ -98,9 +100,21 @@ void VerdantaTextFormField::showEvent(QShowEvent *e)
 
 bool VerdantaTextFormField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         updateLook();
+        update(); // the border colour follows the focus
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void VerdantaTextFormField::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_edit->hasFocus() ? m_focusedBorder : m_enabledBorder, kBorder));
+    p.setBrush(m_fill);
+    const qreal inset = kBorder / 2.0;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
 }
 
 void VerdantaTextFormField::resizeEvent(QResizeEvent *e)

@@ -40,11 +40,13 @@ protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void updateLook();
 
     QString m_label;
+    QColor m_enabledBorder, m_focusedBorder, m_fill;
     QLineEdit *m_edit;
     QLabel *m_floating;
     QToolButton *m_toggle = nullptr;

@@ -77,7 +77,9 @@ LoginPage::LoginPage(AppContext &context, const QString &email, QWidget *parent)
     environment->setObjectName(QStringLiteral("environment"));
     for (QLabel *l : {m_version, environment}) {
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("color: black;"));
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(pal);
     }
 
     auto *column = new QWidget;
@@ -99,13 +101,15 @@ LoginPage::LoginPage(AppContext &context, const QString &email, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The page's own background shows through the scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *centre = new QWidget;
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->addStretch();
     centreLayout->addWidget(column, 0, Qt::AlignHCenter);
     centreLayout->addStretch();
     scroll->setWidget(centre);
+    centre->setAutoFillBackground(false); // setWidget turned it on
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
