@@ -234,7 +234,7 @@ private slots:
         now += 5;
         QTest::simulateEvent(window.get(), false, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"), true);
         scan(QStringLiteral("42"));
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(QTest::qWaitFor([&] { return !requestsTo(kBarcodePath).isEmpty(); }));
         QCOMPARE(requestsTo(kBarcodePath).first().query, QByteArray("barcode=42"));
         QCOMPARE(codeArea->text(), QStringLiteral("CÓDIGO: 042"));
     }
