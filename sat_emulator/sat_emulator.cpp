@@ -2,13 +2,11 @@
 // SEFAZ-SP SAT library (EnviarDadosVenda, CancelarUltimaVenda), checks its inputs the way a
 // device in the test environment does, numbers coupons and answers with a real-shaped
 // authorised CF-e. The signature values it writes are realistic in form only: nothing here is
-// cryptographic. Plain C++ and libxml2, no Qt, so it builds as a Windows DLL as well.
+// cryptographic. Plain C++, no Qt; the XML reader behind xml_document.h is libxml2 on Unix and
+// XmlLite in the Windows DLL.
 
 #include "sat_emulator.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
+#include "xml_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +31,9 @@
 #include <dlfcn.h>
 #endif
 
-extern const char *const kSaleSchema0007; // the official sale-data schema, layout 0.07
-extern const unsigned long kSaleSchema0007Size;
-
 namespace {
+
+using satemu::XmlElement;
 
 // ---------------------------------------------------------------------------------------------
 // Fixed values of the emulated device and its test environment.
@@ -291,43 +288,41 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// libxml2 helpers.
+// Reading the input documents (xml_document.h).
 
-struct DocDeleter {
-    void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocDeleter>;
+using Doc = std::unique_ptr<XmlElement>;
 
-std::string nameOf(const xmlNode *n) { return reinterpret_cast<const char *>(n->name); }
+const std::string &nameOf(const XmlElement *n) { return n->name; }
 
-std::vector<xmlNode *> elements(const xmlNode *parent, const char *name = nullptr)
+std::vector<const XmlElement *> elements(const XmlElement *parent, const char *name = nullptr)
 {
-    std::vector<xmlNode *> out;
+    std::vector<const XmlElement *> out;
     if (!parent)
         return out;
-    for (xmlNode *c = parent->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && (!name || nameOf(c) == name))
-            out.push_back(c);
+    for (const XmlElement &c : parent->children)
+        if (!name || c.name == name)
+            out.push_back(&c);
     return out;
 }
 
-xmlNode *child(const xmlNode *parent, const char *name)
+const XmlElement *child(const XmlElement *parent, const char *name)
 {
     const auto list = elements(parent, name);
     return list.empty() ? nullptr : list.front();
 }
 
-std::string textOf(const xmlNode *n)
+// The character data of an element and everything inside it.
+std::string textOf(const XmlElement *n)
 {
     if (!n)
         return {};
-    xmlChar *c = xmlNodeGetContent(n);
-    std::string s = c ? reinterpret_cast<const char *>(c) : "";
-    xmlFree(c);
+    std::string s = n->text;
+    for (const XmlElement &c : n->children)
+        s += textOf(&c);
     return s;
 }
 
-std::string textAt(const xmlNode *n, std::initializer_list<const char *> path)
+std::string textAt(const XmlElement *n, std::initializer_list<const char *> path)
 {
     for (const char *name : path) {
         n = child(n, name);
@@ -337,47 +332,12 @@ std::string textAt(const xmlNode *n, std::initializer_list<const char *> path)
     return textOf(n);
 }
 
-std::string attr(const xmlNode *n, const char *name)
+std::string attr(const XmlElement *n, const char *name)
 {
-    xmlChar *v = xmlGetProp(n, reinterpret_cast<const xmlChar *>(name));
-    std::string s = v ? reinterpret_cast<const char *>(v) : "";
-    xmlFree(v);
-    return s;
-}
-
-Doc parse(const std::string &xml)
-{
-    return Doc(xmlReadMemory(xml.data(), int(xml.size()), "dados.xml", nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-void collectError(void *ctx, const xmlError *error)
-{
-    auto *first = static_cast<std::string *>(ctx);
-    if (first->empty() && error && error->message)
-        *first = trim(error->message);
-}
-
-// Validates against the official schema; an empty text means valid.
-std::string schemaError(xmlDoc *doc)
-{
-    static xmlSchema *schema = [] {
-        xmlSchemaParserCtxt *pc = xmlSchemaNewMemParserCtxt(kSaleSchema0007, int(kSaleSchema0007Size));
-        xmlSchema *s = pc ? xmlSchemaParse(pc) : nullptr;
-        if (pc)
-            xmlSchemaFreeParserCtxt(pc);
-        return s;
-    }();
-    if (!schema)
-        return "esquema do leiaute indisponível no emulador";
-    xmlSchemaValidCtxt *vc = xmlSchemaNewValidCtxt(schema);
-    std::string first;
-    xmlSchemaSetValidStructuredErrors(vc, [](void *ctx, xmlErrorPtr e) { collectError(ctx, e); }, &first);
-    const int rc = xmlSchemaValidateDoc(vc, doc);
-    xmlSchemaFreeValidCtxt(vc);
-    if (rc != 0 && first.empty())
-        first = "documento fora do leiaute";
-    return rc == 0 ? std::string() : first;
+    for (const auto &[k, v] : n->attributes)
+        if (k == name)
+            return v;
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,22 +360,19 @@ public:
         m_out += escape(text);
         close(name);
     }
-    void optionalLeaf(const xmlNode *parent, const char *name)
+    void optionalLeaf(const XmlElement *parent, const char *name)
     {
-        if (const xmlNode *n = child(parent, name))
+        if (const XmlElement *n = child(parent, name))
             leaf(name, textOf(n));
     }
     // An input element as it came, without the blanks between its tags.
-    void copy(const xmlNode *n)
+    void copy(const XmlElement *n)
     {
-        std::vector<std::pair<std::string, std::string>> attrs;
-        for (const xmlAttr *a = n->properties; a; a = a->next)
-            attrs.emplace_back(reinterpret_cast<const char *>(a->name), attr(n, reinterpret_cast<const char *>(a->name)));
-        open(nameOf(n), attrs);
+        open(nameOf(n), n->attributes);
         const auto kids = elements(n);
         if (kids.empty())
             m_out += escape(textOf(n));
-        for (const xmlNode *k : kids)
+        for (const XmlElement *k : kids)
             copy(k);
         close(nameOf(n));
     }
@@ -443,7 +400,7 @@ void writeSignature(Writer &w, const std::string &id, const std::string &content
 
 // The emitter data that a device keeps for the taxpayer it is linked to.
 void writeEmitter(Writer &w, const State &state, const std::string &cnpj, const std::string &ie,
-                  const xmlNode *inputEmit)
+                  const XmlElement *inputEmit)
 {
     w.open("emit");
     w.leaf("CNPJ", cnpj);
@@ -488,20 +445,20 @@ Rejection cancelRejection(const std::string &detail)
 }
 
 // The taxes of one item, copied from the input with the values the device computes.
-void writeTaxes(Writer &w, const xmlNode *imposto, long long itemCents, long long &icmsCents,
+void writeTaxes(Writer &w, const XmlElement *imposto, long long itemCents, long long &icmsCents,
                 long long &pisCents, long long &cofinsCents, long long &issBaseCents, long long &issCents)
 {
     w.open("imposto");
-    for (const xmlNode *group : elements(imposto)) {
+    for (const XmlElement *group : elements(imposto)) {
         const std::string name = nameOf(group);
         if (name == "vItem12741") {
             w.copy(group);
         } else if (name == "ICMS") {
             w.open("ICMS");
-            for (const xmlNode *g : elements(group)) {
+            for (const XmlElement *g : elements(group)) {
                 const std::string gname = nameOf(g);
                 w.open(gname);
-                for (const xmlNode *k : elements(g))
+                for (const XmlElement *k : elements(g))
                     w.copy(k);
                 if (gname == "ICMS00" || gname == "ICMSSN900") {
                     const long long v = std::llround(itemCents * parseNumber(textAt(g, {"pICMS"})) / 100.0);
@@ -518,7 +475,7 @@ void writeTaxes(Writer &w, const xmlNode *imposto, long long itemCents, long lon
             issBaseCents += base;
             issCents += iss;
             w.open("ISSQN");
-            for (const xmlNode *k : elements(group)) {
+            for (const XmlElement *k : elements(group)) {
                 w.copy(k);
                 if (nameOf(k) == "vDeducISSQN")
                     w.leaf("vBC", cents(base));
@@ -531,7 +488,7 @@ void writeTaxes(Writer &w, const xmlNode *imposto, long long itemCents, long lon
             const bool pis = name.rfind("PIS", 0) == 0;
             const std::string valueName = pis ? "vPIS" : "vCOFINS";
             const std::string rateName = pis ? "pPIS" : "pCOFINS";
-            auto value = [&](const xmlNode *g) {
+            auto value = [&](const XmlElement *g) {
                 if (child(g, "vBC"))
                     return std::llround(toCents(parseNumber(textAt(g, {"vBC"}))) * parseNumber(textAt(g, {rateName.c_str()})));
                 if (child(g, "qBCProd"))
@@ -541,15 +498,15 @@ void writeTaxes(Writer &w, const xmlNode *imposto, long long itemCents, long lon
             auto &total = pis ? pisCents : cofinsCents;
             w.open(name);
             if (name == "PISST" || name == "COFINSST") {
-                for (const xmlNode *k : elements(group))
+                for (const XmlElement *k : elements(group))
                     w.copy(k);
                 const long long v = std::max(0LL, value(group));
                 w.leaf(valueName, cents(v));
             } else {
-                for (const xmlNode *g : elements(group)) {
+                for (const XmlElement *g : elements(group)) {
                     const std::string gname = nameOf(g);
                     w.open(gname);
-                    for (const xmlNode *k : elements(g))
+                    for (const XmlElement *k : elements(g))
                         w.copy(k);
                     const long long v = value(g);
                     if (v >= 0) {
@@ -574,7 +531,7 @@ struct Issued {
     std::string qrSignature;
 };
 
-std::string customerOf(const xmlNode *dest)
+std::string customerOf(const XmlElement *dest)
 {
     if (!dest)
         return {};
@@ -614,12 +571,12 @@ void writeIdeHead(Writer &w, const State &state, const Coupon &c, const LocalTim
 }
 
 // Composes the authorised CF-e; the sale data has passed every check.
-Issued composeSale(const xmlNode *inf, State &state, std::time_t now)
+Issued composeSale(const XmlElement *inf, State &state, std::time_t now)
 {
     const LocalTime lt = localTime(now);
-    const xmlNode *ide = child(inf, "ide");
-    const xmlNode *emit = child(inf, "emit");
-    const xmlNode *dest = child(inf, "dest");
+    const XmlElement *ide = child(inf, "ide");
+    const XmlElement *emit = child(inf, "emit");
+    const XmlElement *dest = child(inf, "dest");
     const std::string cnpj = textAt(emit, {"CNPJ"});
     const Coupon coupon = newCoupon(state, cnpj, lt);
     const std::string &key = coupon.key;
@@ -628,8 +585,8 @@ Issued composeSale(const xmlNode *inf, State &state, std::time_t now)
     long long icmsCents = 0, pisCents = 0, cofinsCents = 0, issBaseCents = 0, issCents = 0;
     bool anyIcms = false, anyIss = false;
     Writer body;
-    for (const xmlNode *det : elements(inf, "det")) {
-        const xmlNode *prod = child(det, "prod");
+    for (const XmlElement *det : elements(inf, "det")) {
+        const XmlElement *prod = child(det, "prod");
         const long long gross = std::llround(parseNumber(textAt(prod, {"qCom"})) * parseNumber(textAt(prod, {"vUnCom"})) * 100.0);
         const long long discount = toCents(parseNumber(textAt(prod, {"vDesc"})));
         const long long other = toCents(parseNumber(textAt(prod, {"vOutro"})));
@@ -640,7 +597,7 @@ Issued composeSale(const xmlNode *inf, State &state, std::time_t now)
         itemsCents += item;
         body.open("det", {{"nItem", attr(det, "nItem")}});
         body.open("prod");
-        for (const xmlNode *k : elements(prod)) {
+        for (const XmlElement *k : elements(prod)) {
             const std::string n = nameOf(k);
             if (n == "indRegra")
                 body.leaf("vProd", cents(gross));
@@ -651,16 +608,16 @@ Issued composeSale(const xmlNode *inf, State &state, std::time_t now)
         if (!child(prod, "obsFiscoDet"))
             body.leaf("vItem", cents(item));
         body.close("prod");
-        const xmlNode *imposto = child(det, "imposto");
+        const XmlElement *imposto = child(det, "imposto");
         anyIcms = anyIcms || child(imposto, "ICMS");
         anyIss = anyIss || child(imposto, "ISSQN");
         writeTaxes(body, imposto, item, icmsCents, pisCents, cofinsCents, issBaseCents, issCents);
-        if (const xmlNode *extra = child(det, "infAdProd"))
+        if (const XmlElement *extra = child(det, "infAdProd"))
             body.copy(extra);
         body.close("det");
     }
 
-    const xmlNode *total = child(inf, "total");
+    const XmlElement *total = child(inf, "total");
     const long long subtotalDiscount = toCents(parseNumber(textAt(total, {"DescAcrEntr", "vDescSubtot"})));
     const long long subtotalIncrease = toCents(parseNumber(textAt(total, {"DescAcrEntr", "vAcresSubtot"})));
     const long long cfeCents = itemsCents - subtotalDiscount + subtotalIncrease;
@@ -689,14 +646,14 @@ Issued composeSale(const xmlNode *inf, State &state, std::time_t now)
         body.leaf("vCOFINSST", "0.00");
         body.close("ISSQNtot");
     }
-    if (const xmlNode *d = child(total, "DescAcrEntr"))
+    if (const XmlElement *d = child(total, "DescAcrEntr"))
         body.copy(d);
     body.optionalLeaf(total, "vCFeLei12741");
     body.close("total");
 
     long long paidCents = 0;
     body.open("pgto");
-    for (const xmlNode *mp : elements(child(inf, "pgto"), "MP")) {
+    for (const XmlElement *mp : elements(child(inf, "pgto"), "MP")) {
         paidCents += toCents(parseNumber(textAt(mp, {"vMP"})));
         body.copy(mp);
     }
@@ -727,7 +684,7 @@ Issued composeSale(const xmlNode *inf, State &state, std::time_t now)
     w.close("ide");
     writeEmitter(w, state, cnpj, textAt(emit, {"IE"}), emit);
     w.copy(dest);
-    if (const xmlNode *delivery = child(inf, "entrega"))
+    if (const XmlElement *delivery = child(inf, "entrega"))
         w.copy(delivery);
     w.raw(body.text());
     w.close("infCFe");
@@ -748,11 +705,11 @@ std::string emitSale(int session, const char *activationCode, const char *saleDa
     if (data.size() > kMaxSaleBytes)
         return answer(session, {"06005", "0000", "Tamanho do CF-e-SAT superior a 1.500KB.", ""});
 
-    const Doc doc = parse(data);
-    const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    const Doc doc = satemu::parseXml(data);
+    const XmlElement *root = doc.get();
     if (!root)
         return answer(session, saleRejection("dados de venda não são um XML bem formado"));
-    const xmlNode *inf = nameOf(root) == "CFe" ? child(root, "infCFe") : nullptr;
+    const XmlElement *inf = nameOf(root) == "CFe" ? child(root, "infCFe") : nullptr;
     if (!inf)
         return answer(session, saleRejection("raiz CFe/infCFe ausente"));
     if (attr(inf, "versaoDadosEnt") != kLayout)
@@ -760,28 +717,28 @@ std::string emitSale(int session, const char *activationCode, const char *saleDa
                                              attr(inf, "versaoDadosEnt") + "'"));
     if (textAt(inf, {"ide", "CNPJ"}) != kSoftwareHouseCnpj || textAt(inf, {"ide", "signAC"}) != kSignAc)
         return answer(session, {"06004", "0000", "Vinculação do AC não confere.", ""});
-    if (const std::string error = schemaError(doc.get()); !error.empty())
+    if (const std::string error = satemu::saleSchemaError(data, *root); !error.empty())
         return answer(session, saleRejection(error));
 
     const auto dets = elements(inf, "det");
     for (std::size_t i = 0; i < dets.size(); ++i)
         if (attr(dets[i], "nItem") != std::to_string(i + 1))
             return answer(session, saleRejection("numeração dos itens (nItem) fora de sequência"));
-    for (const xmlNode *mp : elements(child(inf, "pgto"), "MP"))
+    for (const XmlElement *mp : elements(child(inf, "pgto"), "MP"))
         if (parseNumber(textAt(mp, {"vMP"})) <= 0)
             return answer(session, saleRejection("valor do meio de pagamento deve ser maior que zero"));
 
     const std::time_t now = std::time(nullptr);
     const Issued issued = composeSale(inf, state, now);
     long long paid = 0;
-    for (const xmlNode *mp : elements(child(inf, "pgto"), "MP"))
+    for (const XmlElement *mp : elements(child(inf, "pgto"), "MP"))
         paid += toCents(parseNumber(textAt(mp, {"vMP"})));
     if (paid < toCents(parseNumber(issued.total)))
         return answer(session, saleRejection("total dos pagamentos menor que o valor do CF-e"));
     if (toCents(parseNumber(issued.total)) <= 0)
         return answer(session, saleRejection("valor total do CF-e deve ser maior que zero"));
 
-    const xmlNode *dest = child(inf, "dest");
+    const XmlElement *dest = child(inf, "dest");
     state.set("ultima_chave", issued.key);
     state.set("ultima_emissao", std::to_string(static_cast<long long>(now)));
     state.set("ultimo_total", issued.total);
@@ -808,9 +765,9 @@ std::string cancelSale(int session, const char *activationCode, const char *keyA
         return answer(session, {"07002", "0000", "Cupom inválido.", ""});
 
     const std::string data = cancelData ? cancelData : "";
-    const Doc doc = parse(data);
-    const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    const xmlNode *inf = root && nameOf(root) == "CFeCanc" ? child(root, "infCFe") : nullptr;
+    const Doc doc = satemu::parseXml(data);
+    const XmlElement *root = doc.get();
+    const XmlElement *inf = root && nameOf(root) == "CFeCanc" ? child(root, "infCFe") : nullptr;
     if (!inf)
         return answer(session, cancelRejection("dados de cancelamento sem CFeCanc/infCFe"));
     if (attr(inf, "chCanc") != key)

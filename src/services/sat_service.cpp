@@ -22,7 +22,7 @@ bool isSafeModel(const QString &model)
 
 QString notFound(const QString &path)
 {
-    return QStringLiteral("O arquivo ") + path + QStringLiteral(" não foi encontrado");
+    return QString::fromStdString(platform::SatLibrary::notFoundMessage(path.toStdString()));
 }
 
 } // namespace
@@ -78,8 +78,8 @@ QString SatService::defaultDllsFolder()
 
 QString SatService::libraryPath(const QString &model, const QString &dllsFolder)
 {
-    return QFileInfo(dllsFolder).absoluteFilePath() + QStringLiteral("/SAT_") + model
-        + QString::fromLatin1(platform::SatLibrary::fileSuffix());
+    return QFileInfo(dllsFolder).absoluteFilePath() + QLatin1Char('/')
+        + QString::fromStdString(platform::SatLibrary::fileName(model.toStdString()));
 }
 
 void SatService::drawCallNumber()

@@ -14,6 +14,16 @@ std::string copy(const char *answer)
 
 } // namespace
 
+std::string SatLibrary::fileName(const std::string &model)
+{
+    return "SAT_" + model + fileSuffix();
+}
+
+std::string SatLibrary::notFoundMessage(const std::string &path)
+{
+    return "O arquivo " + path + " não foi encontrado";
+}
+
 // The texts handed over are ours and live until the call returns; the answer belongs to the
 // library and is copied at once.
 std::string SatLibrary::enviarDadosVenda(int session, const std::string &activationCode, const std::string &saleData)

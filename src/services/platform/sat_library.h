@@ -31,6 +31,11 @@ public:
 
     // The file name ending of a library on this platform (".so", ".dll").
     static const char *fileSuffix();
+    // The library file of a device model: "SAT_" + model + fileSuffix().
+    static std::string fileName(const std::string &model);
+    // What the user is told when the library at this path cannot be loaded:
+    // "O arquivo " + path + " não foi encontrado".
+    static std::string notFoundMessage(const std::string &path);
     // Loads the library at this full path (UTF-8). Throws SatLibraryError when it cannot.
     static std::unique_ptr<SatLibrary> load(const std::string &path);
 
