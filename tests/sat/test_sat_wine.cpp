@@ -102,22 +102,28 @@ private slots:
     void refusesSalesOutsideTheStructure_data()
     {
         QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("why"); // the rejection names what is wrong
         const QString one = satfixture::item(1, QStringLiteral("1.0000"), QStringLiteral("10.00"));
         const QString cash = satfixture::payment(QStringLiteral("01"), QStringLiteral("10.00"));
-        QTest::newRow("not xml") << "<CFe><infCFe>";
-        QTest::newRow("no item") << satfixture::saleXml(QString(), cash);
-        QTest::newRow("no payment") << satfixture::saleXml(one, QString());
-        QTest::newRow("one-digit payment code") << satfixture::saleXml(one, satfixture::payment(QStringLiteral("1"), QStringLiteral("10.00")));
-        QTest::newRow("payment before total") << satfixture::saleXml(one, cash).replace(QStringLiteral("<total>"), QStringLiteral("<pgto>") + cash + QStringLiteral("</pgto><total>"));
+        QTest::newRow("not xml") << "<CFe><infCFe>" << "bem formado";
+        QTest::newRow("no item") << satfixture::saleXml(QString(), cash) << "elemento det ausente";
+        QTest::newRow("no payment") << satfixture::saleXml(one, QString()) << "elemento MP ausente";
+        QTest::newRow("one-digit payment code") << satfixture::saleXml(one, satfixture::payment(QStringLiteral("1"), QStringLiteral("10.00")))
+                                                << "elemento cMP com valor '1'";
+        QTest::newRow("payment before total")
+            << satfixture::saleXml(one, cash).replace(QStringLiteral("<total>"), QStringLiteral("<pgto>") + cash + QStringLiteral("</pgto><total>"))
+            << "elemento total ausente";
     }
     void refusesSalesOutsideTheStructure()
     {
         QFETCH(QString, xml);
+        QFETCH(QString, why);
         const SatAnswer a = send(xml);
         QCOMPARE(a.fields.size(), 6);
         QCOMPARE(*a.value(u"EEEEE"), QStringLiteral("06010"));
         QCOMPARE(*a.value(u"CCCC"), QStringLiteral("1999"));
-        QVERIFY(a.value(u"mensagemSEFAZ")->startsWith(QString::fromUtf8("Rejeição: ")));
+        QVERIFY2(a.value(u"mensagemSEFAZ")->startsWith(QString::fromUtf8("Rejeição: ")), qPrintable(*a.value(u"mensagemSEFAZ")));
+        QVERIFY2(a.value(u"mensagemSEFAZ")->contains(why), qPrintable(*a.value(u"mensagemSEFAZ")));
     }
 
     void missingLibrary()
