@@ -64,7 +64,8 @@ private slots:
     void issuesAndCancelsThroughTheDll()
     {
         const QString sale = satfixture::saleXml(satfixture::item(1, QStringLiteral("1.0000"), QStringLiteral("15.50")),
-                                                 satfixture::payment(QStringLiteral("01"), QStringLiteral("20.00")));
+                                                 satfixture::payment(QStringLiteral("01"), QStringLiteral("20.00")))
+                                 .replace(QStringLiteral("ITEM &amp; 1"), QString::fromUtf8("ESCOVAÇÃO &amp; HIDRATAÇÃO"));
         const SatAnswer issued = send(sale);
         QCOMPARE(issued.fields.size(), 12);
         QCOMPARE(*issued.value(u"numeroSessao"), QStringLiteral("54321"));
@@ -78,8 +79,9 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{6}$")).match(info.invoiceNumber).hasMatch());
         QCOMPARE(info.invoiceSerie, QStringLiteral("001"));
         QVERIFY(info.xml.startsWith(QStringLiteral("<CFe><infCFe Id=\"") + *issued.chaveConsulta()));
-        // Read by XmlLite: the entity of the input comes back escaped, the taxes computed.
-        QVERIFY(info.xml.contains(QStringLiteral("<xProd>ITEM &amp; 1</xProd>")));
+        // Read by XmlLite: UTF-8 text and the entity of the input come back as they went, the
+        // item's value computed.
+        QVERIFY(info.xml.contains(QString::fromUtf8("<xProd>ESCOVAÇÃO &amp; HIDRATAÇÃO</xProd>")));
         QVERIFY(info.xml.contains(QStringLiteral("<vItem>15.50</vItem>")));
         QCOMPARE(satfixture::schemaErrors(info.xml.toUtf8(), QStringLiteral("CfeDadosVendaSAT_0007.xsd")), QString());
 

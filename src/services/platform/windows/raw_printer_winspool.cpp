@@ -1,8 +1,8 @@
 // RawPrinter on the Windows print spooler: OpenPrinterW, a level-1 document of datatype "RAW"
-#include "services/platform/windows/wide_text.h"
 // (the spooler hands the bytes to the printer untouched), one page, WritePrinter per block.
 // Plain Win32, no Qt.
 #include "services/platform/raw_printer.h"
+#include "services/platform/windows/wide_text.h"
 
 #include <windows.h>
 #include <winspool.h>
