@@ -8,7 +8,6 @@
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
-#include "app/views/sales/code_area.h"
 #include "app/views/sales/sales_page.h"
 #include "services/api_service.h"
 #include "services/network_service.h"
@@ -21,7 +20,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <QCoroTask>
 
@@ -123,10 +121,6 @@ struct Rig {
         context->navigator = new brisqa::Navigator(window.get());
         page = new brisqa::SalesPage(*context);
         context->navigator->replaceAll(page);
-        if (!page->findChild<brisqa::CodeArea *>()) {
-            auto *layout = page->layout() ? page->layout() : new QVBoxLayout(page);
-            layout->addWidget(page->createCodeArea());
-        }
         window->show();
         QObject::connect(page->cart(), &brisqa::SaleCart::rowInserted, &rowDrawn, [this] { rowDrawn.inserted = true; });
         qApp->installEventFilter(&rowDrawn);

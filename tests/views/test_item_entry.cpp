@@ -22,7 +22,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -141,12 +140,7 @@ private slots:
         screens->addWidget(otherScreen);
         context->navigator->replaceAll(screens);
         codeArea = page->findChild<CodeArea *>();
-        if (!codeArea) {
-            // The sale screen does not lay out its bottom bar yet: put the code area on it.
-            auto *layout = page->layout() ? page->layout() : new QVBoxLayout(page);
-            layout->addWidget(page->createCodeArea());
-            codeArea = page->findChild<CodeArea *>();
-        }
+        QVERIFY(codeArea);
         codeArea->listener()->setClock([this] { return now; });
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -234,7 +228,7 @@ private slots:
         now += 5;
         QTest::simulateEvent(window.get(), false, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"), true);
         scan(QStringLiteral("42"));
-        QVERIFY(QTest::qWaitFor([&] { return !requestsTo(kBarcodePath).isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 1; }));
         QCOMPARE(requestsTo(kBarcodePath).first().query, QByteArray("barcode=42"));
         QCOMPARE(codeArea->text(), QStringLiteral("CÓDIGO: 042"));
     }
