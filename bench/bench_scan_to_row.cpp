@@ -15,7 +15,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -54,6 +53,7 @@ public:
     }
     QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     int requests = 0;
+    std::chrono::steady_clock::time_point lastRequestAt;
 
 private:
     void read(QTcpSocket *s)
@@ -65,6 +65,7 @@ private:
             const QByteArray head = buffer.left(end);
             buffer.remove(0, end + 4);
             ++requests;
+            lastRequestAt = std::chrono::steady_clock::now();
             // The sale screen's own start-up calls (catalogue, cashier check) get empty lists.
             const qsizetype at = head.indexOf("barcode=");
             const QByteArray body = at < 0 ? QByteArray("{\"content\": []}")
@@ -90,6 +91,7 @@ public:
     QWidget *view = nullptr;
     bool inserted = false;
     bool drawn = false;
+    std::chrono::steady_clock::time_point insertedAt;
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (inserted && e->type() == QEvent::Paint && view && o->isWidgetType()
@@ -122,21 +124,25 @@ struct Rig {
         page = new brisqa::SalesPage(*context);
         context->navigator->replaceAll(page);
         window->show();
-        QObject::connect(page->cart(), &brisqa::SaleCart::rowInserted, &rowDrawn, [this] { rowDrawn.inserted = true; });
+        QObject::connect(page->cart(), &brisqa::SaleCart::rowInserted, &rowDrawn, [this] {
+            rowDrawn.inserted = true;
+            rowDrawn.insertedAt = Clock::now();
+        });
         qApp->installEventFilter(&rowDrawn);
         spin([] { return false; }, 300); // first layout and paint, the screen's own start-up calls
     }
 
+    // Runs the event loop, sleeping between events, until `done` or the time is up.
     static bool spin(const std::function<bool()> &done, int timeoutMs = 5000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-        }
-        return true;
+        bool timedOut = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
+        limit.start(timeoutMs);
+        while (!done() && !timedOut)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
     }
 
     void key(int k, const QString &text)
@@ -151,7 +157,7 @@ struct Rig {
 };
 
 Rig *rig = nullptr;
-double scanSeconds = 0, roundTripSeconds = 0;
+double scanSeconds = 0, roundTripSeconds = 0, toCartSeconds = 0, toReqSeconds = 0, bareReqSeconds = 0;
 int scanRuns = 0, roundTripRuns = 0;
 bool paintMeasured = false;
 
@@ -179,8 +185,13 @@ void BM_ScanToRowDrawn(benchmark::State &state)
         }
         state.SetIterationTime(seconds);
         scanSeconds += seconds;
+        toCartSeconds += std::chrono::duration<double>(rig->rowDrawn.insertedAt - start).count();
+        toReqSeconds += std::chrono::duration<double>(rig->server.lastRequestAt - start).count();
         ++scanRuns;
     }
+    // Of the time above, how much passed before the row was in the cart (the rest is drawing).
+    state.counters["to_cart_ms"] = 1000 * toCartSeconds / std::max(scanRuns, 1);
+    state.counters["to_req_ms"] = 1000 * toReqSeconds / std::max(scanRuns, 1);
 }
 
 QCoro::Task<> lookUp(brisqa::ApiService &api, qint64 code, bool &done)
@@ -203,12 +214,39 @@ void BM_BareLookup(benchmark::State &state)
         }
         state.SetIterationTime(seconds);
         roundTripSeconds += seconds;
+        bareReqSeconds += std::chrono::duration<double>(rig->server.lastRequestAt - start).count();
         ++roundTripRuns;
+    }
+    state.counters["to_req_ms"] = 1000 * bareReqSeconds / std::max(roundTripRuns, 1);
+}
+
+// For reading the figures above: the cart's own share, a row added straight to the cart and
+// drawn (no scan, no request).
+void BM_AddRowAndDraw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        while (rig->page->cart()->count() > 0)
+            rig->page->cart()->destroyRow(0);
+        Rig::spin([] { return false; }, 20);
+        QWidget *view = rig->cartView();
+        rig->rowDrawn.view = view;
+        rig->rowDrawn.inserted = false;
+        rig->rowDrawn.drawn = false;
+        const auto start = Clock::now();
+        rig->page->cart()->addRow(QStringLiteral("Produto"), 1, 10, rig->nextCode++, QStringLiteral("Product"), 5, false, {});
+        const double inserted = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!Rig::spin([view] { return view ? rig->rowDrawn.drawn : rig->rowDrawn.inserted; })) {
+            state.SkipWithError("the row was not drawn");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.counters["insert_ms"] = 1000 * inserted;
     }
 }
 
 BENCHMARK(BM_BareLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_ScanToRowDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_AddRowAndDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 

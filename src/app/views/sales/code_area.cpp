@@ -81,11 +81,12 @@ void CodeArea::takeCode(const QString &code)
     const std::optional<qint64> number = readCode(code);
     if (!number)
         return;
+    // The lookup goes out first, so that its request does not wait behind the redraw.
+    if (m_lookUp)
+        m_lookUp(*number);
     showCode(code);
     // Every code has its own timer: an earlier one may clear a later code.
     QTimer::singleShot(shownForMs, this, [this] { showCode(std::nullopt); });
-    if (m_lookUp)
-        m_lookUp(*number);
 }
 
 void CodeArea::showCode(const std::optional<QString> &code)
