@@ -36,8 +36,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kAnswerDelayMs = 20;
 
-// Answers a barcode lookup with a product whose id is the barcode asked for, 20 ms later, and
-// counts the requests.
+// Answers a barcode lookup with a product whose id is the barcode asked for, and the sale
+// screen's start-up calls with a small catalogue, each 20 ms later; counts the requests.
 class SlowProductServer : public QObject
 {
 public:
@@ -65,14 +65,7 @@ private:
             const QByteArray head = buffer.left(end);
             buffer.remove(0, end + 4);
             ++requests;
-            lastRequestAt = std::chrono::steady_clock::now();
-            // The sale screen's own start-up calls (catalogue, cashier check) get empty lists.
-            const qsizetype at = head.indexOf("barcode=");
-            const QByteArray body = at < 0 ? QByteArray("{\"content\": []}")
-                                           : "{\"content\": {\"id\": " + head.mid(at + 8).split(' ').first()
-                    + ", \"name\": \"Produto\", \"price\": \"10.00\", \"available\": 5}}";
-            const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            const QByteArray answer = answerTo(head);
             QPointer<QTcpSocket> guard(s);
             QTimer::singleShot(kAnswerDelayMs, this, [guard, answer] {
                 if (guard)
@@ -80,6 +73,31 @@ private:
             });
         }
     }
+    QByteArray answerTo(const QByteArray &head)
+    {
+        int status = 200;
+        QByteArray body = "{\"content\": []}"; // the cashier check and anything else
+        const qsizetype at = head.indexOf("barcode=");
+        if (at >= 0) {
+            lastRequestAt = std::chrono::steady_clock::now();
+            body = "{\"content\": {\"id\": " + head.mid(at + 8).split(' ').first()
+                + ", \"name\": \"Produto\", \"price\": \"10.00\", \"available\": 5}}";
+        } else if (head.startsWith("GET /private/v1/items/list")) {
+            // A catalogue that fills the quick-pick grid, so that no placeholder keeps shimmering.
+            QByteArrayList items;
+            for (int i = 1; i <= 11; ++i)
+                items << "{\"id\": " + QByteArray::number(i) + ", \"name\": \"Item " + QByteArray::number(i)
+                        + "\", \"price\": \"5.00\", \"available\": 3, \"type\": \"Product\", \"photo\": \""
+                        + baseAddress().toUtf8() + "/img/" + QByteArray::number(i) + ".png\"}";
+            body = "{\"content\": [" + items.join(',') + "]}";
+        } else if (head.startsWith("GET /img/")) {
+            status = 404;
+            body.clear();
+        }
+        return "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found")
+            + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
