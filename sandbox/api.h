@@ -86,6 +86,9 @@ Json pictureUrl(const Call &call, const Json &storedPath);
 Json companyJson(Db &db, const Call &call, std::int64_t companyId);
 Json userJson(const Call &call, const Json &userRow);
 Json saleJson(Db &db, const Call &call, std::int64_t saleId);
+// The answers of several sales in the order of the ids (null for an unknown id), read with a
+// fixed number of queries whatever their number.
+std::vector<Json> saleJsons(Db &db, const Call &call, const std::vector<std::int64_t> &saleIds);
 Json positionJson(Db &db, const Call &call, std::int64_t cashierId);
 std::optional<std::int64_t> openCashierId(Db &db, std::int64_t companyId);
 // Puts a message in the outbox (no mail leaves the machine).

@@ -182,9 +182,12 @@ Reply cashierSales(Api &api, Call &call)
     Db &db = api.db();
     std::lock_guard lock(db.mutex());
     ownCashier(db, call, call.pathId());
-    Json out = Json::array();
+    std::vector<std::int64_t> ids;
     for (const Json &s : db.rows("SELECT id FROM sales WHERE cashier_id = ? ORDER BY id DESC", {call.pathId()}))
-        out.push_back(saleJson(db, call, s["id"]));
+        ids.push_back(s["id"]);
+    Json out = Json::array();
+    for (Json &sale : saleJsons(db, call, ids))
+        out.push_back(std::move(sale));
     return Reply{200, {{"content", out}}};
 }
 

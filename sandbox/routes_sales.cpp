@@ -4,7 +4,9 @@
 #include "nfce.h"
 #include "support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace brisqa::sandbox {
 
@@ -261,14 +263,18 @@ Reply listSales(Api &api, Call &call)
                               "AND (? = '' OR source = ?)";
     const std::vector<SqlValue> params{call.companyId, *start, *end, salesman ? SqlValue(*salesman) : SqlValue(nullptr),
                                        salesman ? SqlValue(*salesman) : SqlValue(nullptr), source, source};
-    // Each sale is read under its own lock, so a long list does not hold up the counters.
+    // The page is read in a fixed number of queries (see saleJsons), under one lock.
+    std::lock_guard lock(db.mutex());
     const std::int64_t count = db.scalar("SELECT COUNT(*) FROM sales WHERE " + where, params);
     auto pageParams = params;
     pageParams.push_back(perPage);
     pageParams.push_back((page - 1) * perPage);
-    Json list = Json::array();
+    std::vector<std::int64_t> ids;
     for (const Json &row : db.rows("SELECT id FROM sales WHERE " + where + " ORDER BY id DESC LIMIT ? OFFSET ?", pageParams))
-        list.push_back(saleJson(db, call, row["id"]));
+        ids.push_back(row["id"]);
+    Json list = Json::array();
+    for (Json &sale : saleJsons(db, call, ids))
+        list.push_back(std::move(sale));
     Json content = Json::object();
     content["sales"] = list;
     content["total"] = count;
@@ -374,25 +380,52 @@ Reply issueNfce(Api &api, Call &call)
 
 } // namespace
 
-Json saleJson(Db &db, const Call &call, std::int64_t saleId)
-{
-    std::lock_guard lock(db.mutex());
-    Json s = db.row("SELECT * FROM sales WHERE id = ?", {saleId});
-    if (s.is_null())
-        return nullptr;
-    Json out = Json::object();
-    out["id"] = s["id"];
-    out["created_by_id"] = s["created_by_id"];
-    out["created_at"] = s["created_at"];
-    out["emission_at"] = s["emission_at"];
-    out["status"] = s["status"];
-    out["total"] = s["total_cents"].get<std::int64_t>() / 100.0;
-    out["subtotal"] = s["subtotal_cents"].get<std::int64_t>() / 100.0;
-    out["discount"] = s["discount_cents"].get<std::int64_t>() / 100.0;
+namespace {
 
+// A list of ids as one bound parameter, read by the statements through json_each(?): the text
+// of the statement stays the same whatever the number of ids.
+std::string idList(const std::vector<std::int64_t> &ids)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += ',';
+        text += std::to_string(ids[i]);
+    }
+    return text + "]";
+}
+
+std::vector<std::int64_t> idsIn(const std::vector<Json> &rows, const char *column)
+{
+    std::vector<std::int64_t> ids;
+    for (const Json &r : rows)
+        if (r[column].is_number_integer())
+            ids.push_back(r[column].get<std::int64_t>());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// Rows keyed by their "id" column, or by another integer column holding several rows each.
+std::unordered_map<std::int64_t, Json> byId(std::vector<Json> rows)
+{
+    std::unordered_map<std::int64_t, Json> map;
+    for (Json &r : rows)
+        map.emplace(r["id"].get<std::int64_t>(), std::move(r));
+    return map;
+}
+
+std::unordered_map<std::int64_t, std::vector<Json>> groupedBy(std::vector<Json> rows, const char *column)
+{
+    std::unordered_map<std::int64_t, std::vector<Json>> groups;
+    for (Json &r : rows)
+        groups[r[column].get<std::int64_t>()].push_back(std::move(r));
+    return groups;
+}
+
+Json saleLinesJson(const std::vector<Json> &rows)
+{
     Json items = Json::array();
-    std::vector<Json> rows = db.rows("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY parent_id IS NOT NULL, position, id",
-                                     {saleId});
     for (const Json &r : rows) {
         if (!r["parent_id"].is_null())
             continue;
@@ -419,13 +452,13 @@ Json saleJson(Db &db, const Call &call, std::int64_t saleId)
         item["items"] = children;
         items.push_back(item);
     }
-    out["sale_items"] = items;
+    return items;
+}
 
+Json salePaymentsJson(const std::vector<Json> &rows)
+{
     Json payments = Json::array();
-    for (const Json &p : db.rows("SELECT p.*, m.name, m.sefaz_id, f.name AS flag_name FROM sale_payments p "
-                                 "JOIN payment_methods m ON m.id = p.payment_method_id "
-                                 "LEFT JOIN card_flags f ON f.id = p.flag_id WHERE p.sale_id = ? ORDER BY p.position",
-                                 {saleId})) {
+    for (const Json &p : rows) {
         Json pay = Json::object();
         pay["id"] = p["id"];
         pay["parcels"] = p["parcels"];
@@ -438,43 +471,99 @@ Json saleJson(Db &db, const Call &call, std::int64_t saleId)
         pay["payment_method_flag_name"] = p["flag_name"];
         payments.push_back(pay);
     }
-    out["sale_payments"] = payments;
+    return payments;
+}
 
-    Json customer = nullptr;
-    if (!s["customer_id"].is_null()) {
-        Json c = db.row("SELECT id, short_name, full_name, federal_tax_id, email FROM customers WHERE id = ?",
-                        {s["customer_id"]});
-        if (!c.is_null())
-            customer = c;
+} // namespace
+
+std::vector<Json> saleJsons(Db &db, const Call &call, const std::vector<std::int64_t> &saleIds)
+{
+    static const std::vector<Json> none;
+    std::lock_guard lock(db.mutex());
+    const std::string ids = idList(saleIds);
+    const std::vector<Json> saleRows = db.rows("SELECT * FROM sales WHERE id IN (SELECT value FROM json_each(?))", {ids});
+    auto lines = groupedBy(db.rows("SELECT * FROM sale_items WHERE sale_id IN (SELECT value FROM json_each(?)) "
+                                   "ORDER BY sale_id, parent_id IS NOT NULL, position, id",
+                                   {ids}),
+                           "sale_id");
+    auto payments = groupedBy(db.rows("SELECT p.*, m.name, m.sefaz_id, f.name AS flag_name FROM sale_payments p "
+                                      "JOIN payment_methods m ON m.id = p.payment_method_id "
+                                      "LEFT JOIN card_flags f ON f.id = p.flag_id "
+                                      "WHERE p.sale_id IN (SELECT value FROM json_each(?)) ORDER BY p.sale_id, p.position, p.id",
+                                      {ids}),
+                              "sale_id");
+    const auto customers = byId(db.rows("SELECT id, short_name, full_name, federal_tax_id, email FROM customers "
+                                        "WHERE id IN (SELECT value FROM json_each(?))",
+                                        {idList(idsIn(saleRows, "customer_id"))}));
+    std::vector<std::int64_t> people = idsIn(saleRows, "salesman_id");
+    for (const char *column : {"created_by_id", "deleted_by"}) {
+        const auto more = idsIn(saleRows, column);
+        people.insert(people.end(), more.begin(), more.end());
     }
-    out["customer"] = customer;
-    Json salesman = nullptr;
-    if (!s["salesman_id"].is_null()) {
-        Json u = db.row("SELECT * FROM users WHERE id = ?", {s["salesman_id"]});
-        if (!u.is_null())
-            salesman = userJson(call, u);
+    const auto users = byId(db.rows("SELECT * FROM users WHERE id IN (SELECT value FROM json_each(?))", {idList(people)}));
+    const auto sales = byId(saleRows);
+
+    std::vector<Json> out;
+    out.reserve(saleIds.size());
+    for (const std::int64_t saleId : saleIds) {
+        const auto found = sales.find(saleId);
+        if (found == sales.end()) {
+            out.emplace_back(nullptr);
+            continue;
+        }
+        const Json &s = found->second;
+        const auto user = [&](const Json &id) -> const Json * {
+            if (!id.is_number_integer())
+                return nullptr;
+            const auto u = users.find(id.get<std::int64_t>());
+            return u == users.end() ? nullptr : &u->second;
+        };
+        const auto linesOf = lines.find(saleId);
+        const auto paymentsOf = payments.find(saleId);
+
+        Json sale = Json::object();
+        sale["id"] = s["id"];
+        sale["created_by_id"] = s["created_by_id"];
+        sale["created_at"] = s["created_at"];
+        sale["emission_at"] = s["emission_at"];
+        sale["status"] = s["status"];
+        sale["total"] = s["total_cents"].get<std::int64_t>() / 100.0;
+        sale["subtotal"] = s["subtotal_cents"].get<std::int64_t>() / 100.0;
+        sale["discount"] = s["discount_cents"].get<std::int64_t>() / 100.0;
+        sale["sale_items"] = saleLinesJson(linesOf == lines.end() ? none : linesOf->second);
+        sale["sale_payments"] = salePaymentsJson(paymentsOf == payments.end() ? none : paymentsOf->second);
+        Json customer = nullptr;
+        if (s["customer_id"].is_number_integer()) {
+            const auto c = customers.find(s["customer_id"].get<std::int64_t>());
+            if (c != customers.end())
+                customer = c->second;
+        }
+        sale["customer"] = customer;
+        const Json *salesmanRow = user(s["salesman_id"]);
+        const Json salesman = salesmanRow ? userJson(call, *salesmanRow) : Json(nullptr);
+        const Json *creator = user(s["created_by_id"]);
+        sale["professional_name"] = salesman.is_null() ? Json(nullptr) : salesman["name"];
+        sale["charged_name"] = creator ? (*creator)["name"] : Json(nullptr);
+        sale["access_key"] = s["access_key"];
+        sale["authorization_xml"] = s["authorization_xml"];
+        sale["invoice_number"] = s["invoice_number"];
+        sale["invoice_serie"] = s["invoice_serie"];
+        sale["reason_for_cancel"] = s["reason_for_cancel"];
+        sale["cancel_xml"] = s["cancel_xml"];
+        sale["deleted_at"] = s["deleted_at"];
+        const Json *deleter = user(s["deleted_by"]);
+        sale["deleted_by"] = deleter ? Json{{"id", (*deleter)["id"]}, {"name", (*deleter)["name"]}} : Json(nullptr);
+        sale["cashier"] = {{"id", s["cashier_id"]}};
+        sale["salesman"] = salesman;
+        sale["source"] = s["source"];
+        out.push_back(std::move(sale));
     }
-    Json creator = db.row("SELECT name FROM users WHERE id = ?", {s["created_by_id"]});
-    out["professional_name"] = salesman.is_null() ? Json(nullptr) : salesman["name"];
-    out["charged_name"] = creator.is_null() ? Json(nullptr) : creator["name"];
-    out["access_key"] = s["access_key"];
-    out["authorization_xml"] = s["authorization_xml"];
-    out["invoice_number"] = s["invoice_number"];
-    out["invoice_serie"] = s["invoice_serie"];
-    out["reason_for_cancel"] = s["reason_for_cancel"];
-    out["cancel_xml"] = s["cancel_xml"];
-    out["deleted_at"] = s["deleted_at"];
-    Json deletedBy = nullptr;
-    if (!s["deleted_by"].is_null()) {
-        Json u = db.row("SELECT id, name FROM users WHERE id = ?", {s["deleted_by"]});
-        if (!u.is_null())
-            deletedBy = u;
-    }
-    out["deleted_by"] = deletedBy;
-    out["cashier"] = {{"id", s["cashier_id"]}};
-    out["salesman"] = salesman;
-    out["source"] = s["source"];
     return out;
+}
+
+Json saleJson(Db &db, const Call &call, std::int64_t saleId)
+{
+    return std::move(saleJsons(db, call, {saleId}).front());
 }
 
 void registerSales(Api &api)
