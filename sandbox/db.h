@@ -1,5 +1,5 @@
 // SQLite storage of the sandbox: one connection guarded by a mutex, statements with bound
-// parameters only, rows read straight into JSON objects.
+// parameters only (prepared once and kept by their text), rows read straight into JSON objects.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -61,10 +62,13 @@ public:
     void script(const char *sql);
 
 private:
-    sqlite3_stmt *prepare(const std::string &sql, const std::vector<SqlValue> &params);
+    class Statement;
     [[noreturn]] void fail(const std::string &what) const;
 
     sqlite3 *m_db = nullptr;
+    // Prepared statements by their text, reset after each use. Statement texts are fixed in the
+    // code, so the cache stays small; it is emptied if it ever grows past a bound.
+    std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     std::recursive_mutex m_mutex;
 };
 
