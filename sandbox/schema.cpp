@@ -2,6 +2,10 @@
 
 #include "db.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace brisqa::sandbox {
 
 namespace {
@@ -103,19 +107,30 @@ CREATE TABLE outbox (id INTEGER PRIMARY KEY, company_id INTEGER, recipient TEXT 
   subject TEXT NOT NULL, body TEXT NOT NULL, created_at TEXT NOT NULL);
 )SQL";
 
+// The steps from one version to the next, in order: step i brings a file at version i up to
+// version i + 1. A new version appends its step; a step already released never changes.
+const char *const kSteps[] = {kVersion1};
+
 } // namespace
 
-void migrate(Db &db)
+int schemaVersion()
+{
+    return static_cast<int>(std::size(kSteps));
+}
+
+void migrate(Db &db, int target)
 {
     std::lock_guard lock(db.mutex());
     const auto version = db.scalar("PRAGMA user_version");
-    if (version < 1) {
+    if (version > schemaVersion())
+        throw DbError("the database file was made by a newer sandbox (schema version " + std::to_string(version) + ")");
+    for (auto v = version; v < std::min(target, schemaVersion()); ++v) {
         Transaction tx(db);
-        db.script(kVersion1);
-        db.script("PRAGMA user_version = 1");
+        db.script(kSteps[v]);
+        // PRAGMA takes no bound parameter; the number comes from this table, never from outside.
+        db.script(("PRAGMA user_version = " + std::to_string(v + 1)).c_str());
         tx.commit();
     }
-    // Later versions add their steps here, each in its own transaction.
 }
 
 void clearAll(Db &db)
