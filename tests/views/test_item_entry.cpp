@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QDialog>
 #include <QTest>
 
 #include <memory>
@@ -237,12 +238,15 @@ private slots:
     {
         // A dialog above the sale screen does not stop scans; typing in its field reaches the
         // listener too.
-        QString confirmed;
-        CodModal *typed = CodModal::open(context->navigator, [&](const QString &code) { confirmed = code; });
-        QVERIFY(QTest::qWaitFor([&] { return typed->field()->hasFocus(); }));
-        scan(QStringLiteral("111"), 5, typed->field());
+        auto *dialog = new QDialog(context->navigator->window());
+        auto *dialogField = new QLineEdit(dialog);
+        context->navigator->push(dialog);
+        dialogField->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return dialogField->hasFocus(); }));
+        scan(QStringLiteral("111"), 5, dialogField);
         QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 1; }));
-        QCOMPARE(confirmed, QStringLiteral("111")); // the dialog had the keys as well
+        QCOMPARE(dialogField->text(), QStringLiteral("111")); // the dialog had the keys as well
+        context->navigator->pop();
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
 
         // Another home screen shown instead: scans are dropped, even typed into its own field.
@@ -329,6 +333,20 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
         settle();
         QCOMPARE(requestsTo(kBarcodePath).size(), 1);
+    }
+
+    void scanIntoTheCodeDialogCountsOnce()
+    {
+        // The dialog hands the code over itself; the listener hears the same keys and must not
+        // take them a second time.
+        QTest::mouseClick(codeArea->findChild<QPushButton *>(QStringLiteral("insertCode")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return top<CodModal>() != nullptr && top<CodModal>()->field()->hasFocus(); }));
+        now += 1000;
+        scan(QStringLiteral("7891234567895"), 5, top<CodModal>()->field());
+        QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 1; }));
+        settle();
+        QCOMPARE(requestsTo(kBarcodePath).size(), 1);
+        QCOMPARE(codeArea->text(), QStringLiteral("CÓDIGO: 7891234567895"));
     }
 
     void entryDialogs()

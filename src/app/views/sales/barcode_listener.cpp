@@ -62,8 +62,13 @@ bool BarcodeListener::eventFilter(QObject *watched, QEvent *event)
 {
     // A key reaches the application's filters once for its window and once for the widget
     // (and again for each parent it propagates to): count only the widget's first delivery.
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() && event->spontaneous())
-        keyReleased(static_cast<const QKeyEvent *>(event));
+    if (event->type() != QEvent::KeyRelease || !watched->isWidgetType() || !event->spontaneous())
+        return false;
+    if (watched->property(takesCodesItself).toBool()) {
+        m_buffer.clear();
+        return false;
+    }
+    keyReleased(static_cast<const QKeyEvent *>(event));
     return false;
 }
 

@@ -22,6 +22,9 @@ class BarcodeListener : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 maxGapMs = 200;
+    // A widget carrying this property (true) takes codes typed into it itself, like the code
+    // dialog's field: its keys are not heard, or a code read into it would be taken twice.
+    static constexpr const char *takesCodesItself = "takesCodesItself";
 
     explicit BarcodeListener(QObject *parent = nullptr);
     ~BarcodeListener() override;

@@ -1,5 +1,9 @@
 #include "app/views/sales/cod_modal.h"
 
+#include "app/views/sales/barcode_listener.h"
+
+#include <QLineEdit>
+
 #include "app/routes/navigator.h"
 
 namespace brisqa {
@@ -9,6 +13,7 @@ CodModal::CodModal(std::function<void(const QString &)> onConfirm, QWidget *pare
                        QString(), parent),
       m_onConfirm(std::move(onConfirm))
 {
+    field()->setProperty(BarcodeListener::takesCodesItself, true);
 }
 
 CodModal *CodModal::open(Navigator *nav, std::function<void(const QString &)> onConfirm)
