@@ -9,6 +9,8 @@
 #include "app/views/sales/combo_detail_modal.h"
 #include "app/views/sales/discount_dialog.h"
 #include "app/views/sales/kg_modal.h"
+#include "app/views/sales/modal_professional.h"
+#include "app/views/sales/modal_sales_type.h"
 #include "app/views/sales/open_cash_modal.h"
 #include "app/views/sales/sales_page.h"
 #include "app/widgets/alert_dialog.h"
@@ -544,6 +546,49 @@ private slots:
                  NetworkImage::State::Fallback);
         rig.page->handleSelectedCustomer(std::nullopt, QStringLiteral("VENDA BALCÃO"));
         QVERIFY(counter->isVisible());
+    }
+
+    void pickersHandBackWhatThePanelShows()
+    {
+        SaleRig rig;
+        rig.server.setHandler("/private/v1/contacts/list", [](const RecordedRequest &) {
+            return ScriptedAnswer::json(200, R"({"content": {"contacts": [{"id": 21, "short_name": "Beatriz"}]}})");
+        });
+        rig.server.setHandler("/private/v1/users/list", [](const RecordedRequest &) {
+            return ScriptedAnswer::json(200, R"({"content": [{"id": 4, "name": "Carla", "avatar_url": null}]})");
+        });
+        QVERIFY(rig.open());
+        auto nameIn = [&](const char *caption) {
+            return rig.page->findChild<QWidget *>(QString::fromUtf8(caption))->findChild<QLabel *>(QStringLiteral("name"))->text();
+        };
+        auto *counter = rig.page->findChild<QLabel *>(QStringLiteral("counterSaleIcon"));
+
+        rig.page->openCustomerPicker();
+        auto *customers = rig.top<ModalSalesType>();
+        QVERIFY(customers);
+        customers->searchField()->setText(QStringLiteral("bea"));
+        QVERIFY(QTest::qWaitFor([&] { return customers->entries().size() == 1; }));
+        QTest::mouseClick(customers->entries().at(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(nameIn("CLIENTE"), QStringLiteral("Beatriz"));
+        QCOMPARE(rig.page->customerId, std::optional<qint64>(21));
+        QVERIFY(!counter->isVisible());
+
+        rig.page->openCustomerPicker();
+        QTest::mouseClick(rig.top<ModalSalesType>()->findChild<QPushButton *>(QStringLiteral("remove")), Qt::LeftButton);
+        QCOMPARE(nameIn("CLIENTE"), QStringLiteral("VENDA BALCÃO"));
+        QCOMPARE(rig.page->customerId, std::nullopt);
+        QVERIFY(counter->isVisible());
+
+        rig.page->openProfessionalPicker();
+        auto *professionals = rig.top<ModalProfessional>();
+        QVERIFY(professionals);
+        QVERIFY(QTest::qWaitFor([&] { return professionals->tiles().size() == 1; }));
+        QTest::mouseClick(professionals->tiles().at(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(nameIn("PROFISSIONAL"), QStringLiteral("Carla"));
+        QCOMPARE(rig.page->professionalId, std::optional<qint64>(4));
+        QCOMPARE(rig.page->professionalAvatar, std::optional<QString>(QString()));
+        QCOMPARE(rig.page->findChild<QWidget *>(QStringLiteral("PROFISSIONAL"))->findChild<NetworkImage *>()->state(),
+                 NetworkImage::State::Fallback);
     }
 
     void renderScreens()
