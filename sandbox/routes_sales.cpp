@@ -156,10 +156,15 @@ Reply createSale(Api &api, Call &call)
         lines.push_back(readLine(db, call.companyId, e, false));
     if (lines.empty())
         invalid("A venda não tem itens");
-    std::int64_t linesTotal = 0;
-    for (const ItemLine &l : lines)
+    std::int64_t linesTotal = 0, lineDiscounts = 0;
+    for (const ItemLine &l : lines) {
         linesTotal += toCents(l.subtotal);
-    if (std::llabs(linesTotal - total) > static_cast<std::int64_t>(lines.size()))
+        lineDiscounts += toCents(l.discount);
+    }
+    // A discount on the whole sale comes on top of the item discounts: the lines then add up
+    // to the total plus that part of the discount.
+    const std::int64_t saleDiscount = std::max<std::int64_t>(discount - lineDiscounts, 0);
+    if (std::llabs(linesTotal - (total + saleDiscount)) > static_cast<std::int64_t>(lines.size()))
         invalid("Total difere da soma dos itens");
 
     std::vector<PaymentLine> payments;

@@ -111,6 +111,33 @@ private slots:
         QCOMPARE(a.body["content"]["sale"]["discount"].get<double>(), 5.0);
     }
 
+    void cardFlagNsuAndWholeSaleDiscountAreKept()
+    {
+        // Item discount 5 and a discount of 10 on the whole sale: the total is 35, the
+        // discount 15; the card payment names its flag and NSU.
+        Served served;
+        Session s = served.operatorSession();
+        const std::int64_t cashier = openCashier(s);
+        const Json service = item(s, "Service", "Escova");
+        const Json flag = s.get("/private/v1/payment_method_flags/list").body["content"][2];
+        Json body = saleBody(cashier, 3, {{"Service", service["id"], 50.0, 1, 5}}, {{methodId(s, "Cartão de Crédito"), 35.0, "2"}});
+        body["total"] = 35.0;
+        body["discount"] = 15.0;
+        body["sale_payments"][0]["payment_method_flag_id"] = flag["id"];
+        body["sale_payments"][0]["nsu"] = "000123";
+        Answer a = s.post("/private/v1/pos", body);
+        QCOMPARE(a.status, 201);
+        const Json detail = s.get("/private/v1/sales/" + std::to_string(a.body["content"]["sale"]["id"].get<std::int64_t>()))
+                                .body["content"];
+        QCOMPARE(detail["total"].get<double>(), 35.0);
+        QCOMPARE(detail["discount"].get<double>(), 15.0);
+        QCOMPARE(detail["subtotal"].get<double>(), 50.0);
+        QVERIFY(detail["sale_payments"][0]["payment_method_flag_id"] == flag["id"]);
+        QVERIFY(detail["sale_payments"][0]["payment_method_flag_name"] == flag["name"]);
+        QVERIFY(detail["sale_payments"][0]["nsu"] == "000123");
+        QCOMPARE(detail["sale_payments"][0]["parcels"].get<int>(), 2);
+    }
+
     void badSalesAreRefusedAndWriteNothing_data()
     {
         QTest::addColumn<QString>("pointer");  // a JSON pointer into a good body
@@ -132,6 +159,7 @@ private slots:
         QTest::newRow("payment amount as text") << "/sale_payments/0/amount" << R"("80")";
         QTest::newRow("overpaid by card") << "/sale_payments/0/amount" << "500.0";
         QTest::newRow("parcels not a number") << "/sale_payments/0/parcels" << R"("três")";
+        QTest::newRow("unknown card flag") << "/sale_payments/0/payment_method_flag_id" << "999999";
         QTest::newRow("customer of no one") << "/customer_id" << "424242";
         QTest::newRow("salesman of another company") << "/salesman_id" << "8";
     }

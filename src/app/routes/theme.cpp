@@ -30,6 +30,11 @@ QPushButton[variant="raised"] {
 }
 QPushButton[variant="raised"]:disabled { background: %2; color: #EEEEEE; }
 QPushButton[variant="raised"]:focus { border: 2px solid #FFB300; }
+QPushButton[variant="success"] {
+  background: %4; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
+}
+QPushButton[variant="success"]:disabled { background: %2; color: #EEEEEE; }
+QPushButton[variant="success"]:focus { border: 2px solid #FFB300; }
 QPushButton[variant="outlined"] {
   background: transparent; color: %3; border: 1px solid %3; border-radius: 4px; padding: 6px 16px;
 }
@@ -55,7 +60,7 @@ QLabel[variant="messageBar"] {
 QHeaderView::section { background: %1; color: white; border: none; padding: 6px; font-weight: 600; }
 QTableView[variant="plain"] { border: none; gridline-color: #E0E0E0; background: white; }
 )");
-    return css.arg(hex(primary), hex(disabled), hex(secondary));
+    return css.arg(hex(primary), hex(disabled), hex(secondary), hex(success));
 }
 
 void apply(QApplication &app)

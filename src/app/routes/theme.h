@@ -44,7 +44,8 @@ double relativeLuminance(const QColor &c);
 // Icons over a background: black above luminance 0.179, white otherwise.
 QColor iconColorOver(const QColor &background);
 
-// Marks a push button with one of the stylesheet's variants: "raised", "outlined", "text", "link", "grey".
+// Marks a push button with one of the stylesheet's variants: "raised", "success" (green), "outlined",
+// "text", "link", "grey".
 void setVariant(QWidget *w, const char *variant);
 
 } // namespace brisqa::theme

@@ -1,0 +1,128 @@
+#include "app/controllers/sales_controller.h"
+
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/routes/theme.h"
+#include "app/views/home/home_page.h"
+#include "app/widgets/message_dialog.h"
+#include "services/api_service.h"
+#include "services/session_store.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+namespace {
+
+constexpr int kNewSaleDelayMs = 2000;
+
+} // namespace
+
+SalesController::SalesController(AppContext &context, QObject *parent)
+    : QObject(parent), m_context(context), m_company(context.store.company())
+{
+}
+
+void SalesController::setSaleState(SaleState state)
+{
+    m_saleState = state;
+    emit updated();
+}
+
+void SalesController::create(std::optional<qint64> customerId, double total, double subtotal, double discount,
+                             qint64 cashierId, qint64 salesmanId, const QList<JsonNode> &payments,
+                             const QList<JsonNode> &saleItems)
+{
+    submitSale(customerId, total, subtotal, discount, cashierId, salesmanId, payments, saleItems);
+}
+
+QCoro::Task<bool> SalesController::submitSale(std::optional<qint64> customerId, double total, double subtotal,
+                                              double discount, qint64 cashierId, qint64 salesmanId,
+                                              QList<JsonNode> payments, QList<JsonNode> saleItems)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    setSaleState(SaleState::Waiting);
+    bool ok = false;
+    try {
+        ok = co_await ctx.api.postSales(customerId, total, subtotal, discount, cashierId, salesmanId, saleItems,
+                                        payments);
+    } catch (const ServiceError &e) {
+        qWarning("Error recording the sale: %s", e.what());
+    }
+    if (!self)
+        co_return ok;
+    if (ok) {
+        setSaleState(SaleState::Recorded);
+        showCompletion(ctx.store.idXml());
+    } else {
+        setSaleState(SaleState::Failed);
+        if (ctx.navigator)
+            MessageDialog::show(ctx.navigator, QStringLiteral("Erro"), QStringLiteral("Não foi possivel realizar a venda!"),
+                                QStringLiteral("Fechar"));
+        settle();
+    }
+    co_return ok;
+}
+
+void SalesController::showCompletion(std::optional<qint64> saleId)
+{
+    Q_UNUSED(saleId) // the fiscal document of the sale is issued from here once that flow exists
+    Navigator *nav = m_context.navigator;
+    if (!nav)
+        return;
+    const QString done = QStringLiteral("Venda concluída com sucesso!");
+    const std::optional<bool> autoIssue = m_company ? m_company->autoIssue : std::nullopt;
+    QPointer<SalesController> self(this);
+    if (autoIssue != false) {
+        // Issued at once (when the company issues automatically) or not at all; the next sale
+        // follows by itself.
+        SuccessCard::show(nav, done, kNewSaleDelayMs, [self] {
+            if (self)
+                self->goToNewSale();
+        });
+        return;
+    }
+    auto *card = new SuccessCard(done, nav->window());
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *issue = new QPushButton(QStringLiteral(" EMITIR NFE"), card);
+    issue->setObjectName(QStringLiteral("issue"));
+    auto *next = new QPushButton(QStringLiteral("NOVA VENDA"), card);
+    next->setObjectName(QStringLiteral("newSale"));
+    for (QPushButton *b : {issue, next}) {
+        theme::setVariant(b, "outlined");
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
+    connect(issue, &QPushButton::clicked, this, [this, card] {
+        card->accept();
+        QPointer<SalesController> guard(this);
+        QTimer::singleShot(kNewSaleDelayMs, m_context.navigator, [guard] {
+            if (guard)
+                guard->goToNewSale();
+        });
+    });
+    connect(next, &QPushButton::clicked, this, &SalesController::goToNewSale);
+    nav->push(card, Navigator::Outside::Stays);
+}
+
+void SalesController::goToNewSale()
+{
+    if (m_context.navigator)
+        m_context.navigator->replaceAll(new HomePage(m_context, 0));
+    settle();
+}
+
+void SalesController::settle()
+{
+    if (m_deleteWhenSettled)
+        deleteLater();
+}
+
+} // namespace brisqa

@@ -1,0 +1,548 @@
+#include "app/views/sales/sales_modal.h"
+
+#include "app/controllers/sales_controller.h"
+#include "app/models/sale_cart.h"
+#include "app/routes/app_context.h"
+#include "app/routes/navigator.h"
+#include "app/routes/theme.h"
+#include "app/views/sales/credit_dialog.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/number_formatter.h"
+#include "services/api_service.h"
+#include "services/text_forms.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+namespace {
+
+const QString kCash = QStringLiteral("Dinheiro");
+const QString kCard = QStringLiteral("Cartão de Crédito");
+constexpr int kMethodsPerRow = 3;
+constexpr int kNameColumn = 20;
+
+// A value to the cent: written with two decimals and read back.
+double toCent(double v)
+{
+    return text::fixed(v, 2).toDouble();
+}
+
+// What the amount field holds for a value: two decimals, a decimal comma, no grouping.
+QString fieldText(double v)
+{
+    return text::fixed(v, 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// A typed amount: the decimal comma turned into a point, blanks around ignored.
+std::optional<double> readTyped(QString typed)
+{
+    bool ok = false;
+    const double v = typed.replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString withSymbol(double v)
+{
+    return QStringLiteral("R$") + text::moneyNoSymbol(v);
+}
+
+QLabel *label(const QString &text, QWidget *parent, int pointSize = 0, bool bold = false, QRgb color = 0)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    if (pointSize)
+        f.setPointSize(pointSize);
+    f.setBold(bold);
+    l->setFont(f);
+    if (color)
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
+    return l;
+}
+
+constexpr QRgb kPaidColor = 0xFF2E7D32;   // green
+constexpr QRgb kDueColor = 0xFFFFA000;    // amber
+constexpr QRgb kChangeColor = 0xFF1565C0; // blue
+
+} // namespace
+
+SalesModal::SalesModal(AppContext &context, std::function<void()> onComplete, SaleCart *cart, qint64 professionalId,
+                       qint64 operatorId, qint64 cashierId, std::optional<qint64> customerId, QWidget *parent)
+    : QDialog(parent), m_context(context), m_onComplete(std::move(onComplete)), m_cart(cart),
+      m_professionalId(professionalId), m_operatorId(operatorId), m_cashierId(cashierId), m_customerId(customerId),
+      m_controller(new SalesController(context, this))
+{
+    m_descPrice = descalculatePrice();
+    m_subTotal = calculateSubTotalPrice();
+    m_totalPriceFix = calculateTotalPrice();
+    m_totalPrice = m_totalPriceFix;
+    m_sendPriceTotal = calculateTotalPricesend();
+    m_amountText = fieldText(m_totalPrice);
+    buildLayout();
+    refresh();
+    fetchPaymentMethods();
+    setFocusProxy(m_amount);
+}
+
+SalesModal::~SalesModal() = default;
+
+SalesModal *SalesModal::open(AppContext &context, std::function<void()> onComplete, SaleCart *cart,
+                             qint64 professionalId, qint64 operatorId, qint64 cashierId,
+                             std::optional<qint64> customerId)
+{
+    auto *modal = new SalesModal(context, std::move(onComplete), cart, professionalId, operatorId, cashierId,
+                                 customerId, context.navigator->window());
+    context.navigator->push(modal, Navigator::Outside::Closes);
+    return modal;
+}
+
+double SalesModal::calculateSubTotalPrice() const
+{
+    double sum = 0.0;
+    if (m_cart)
+        for (const CartRow &row : m_cart->rows())
+            sum += row.quantity * row.amount;
+    return sum;
+}
+
+double SalesModal::descalculatePrice() const
+{
+    double sum = 0.0;
+    if (m_cart)
+        for (const CartRow &row : m_cart->rows())
+            sum += row.discount;
+    return sum;
+}
+
+double SalesModal::calculateTotalPricesend() const
+{
+    double sum = 0.0;
+    if (m_cart)
+        for (const CartRow &row : m_cart->rows())
+            sum += row.quantity * row.amount - row.discount;
+    return sum;
+}
+
+double SalesModal::calculateTotalPrice() const
+{
+    return toCent(calculateTotalPricesend());
+}
+
+QCoro::Task<void> SalesModal::fetchPaymentMethods()
+{
+    QPointer<SalesModal> self(this);
+    QList<Payment> methods;
+    try {
+        methods = co_await m_context.api.getPayment();
+    } catch (const ServiceError &e) {
+        qWarning("Error fetching payment methods: %s", e.what());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_paymentMethods = methods;
+    rebuildMethods();
+    refresh();
+}
+
+void SalesModal::buildLayout()
+{
+    setWindowTitle(QStringLiteral("EFETUAR PAGAMENTO DO PEDIDO DE VENDA"));
+    setAccessibleName(windowTitle());
+    setMinimumSize(960, 560);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 20, 24, 16);
+    outer->setSpacing(16);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setProperty("variant", QStringLiteral("dialogTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    outer->addWidget(title);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    outer->addLayout(columns, 1);
+
+    // Left: the amount and the payment methods.
+    auto *left = new QVBoxLayout;
+    left->setSpacing(16);
+    auto *amountFrame = new QFrame(this);
+    amountFrame->setObjectName(QStringLiteral("amountFrame"));
+    amountFrame->setStyleSheet(QStringLiteral("#amountFrame { border-bottom: 2px solid %1; }")
+                                   .arg(QColor::fromRgba(theme::primary).name()));
+    auto *amountRow = new QHBoxLayout(amountFrame);
+    amountRow->setContentsMargins(0, 0, 0, 4);
+    amountRow->addStretch();
+    auto *prefix = label(QStringLiteral("R$ "), amountFrame, 40, true);
+    prefix->setObjectName(QStringLiteral("amountPrefix"));
+    m_amount = new QLineEdit(amountFrame);
+    m_amount->setObjectName(QStringLiteral("amount"));
+    m_amount->setAccessibleName(QStringLiteral("Valor"));
+    m_amount->setFrame(false);
+    m_amount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont big = m_amount->font();
+    big.setPointSize(40);
+    big.setBold(true);
+    m_amount->setFont(big);
+    m_amount->setStyleSheet(QStringLiteral("background: transparent;"));
+    CustomNumberTextInputFormatter::attach(m_amount, CustomNumberTextInputFormatter::Variant::Money);
+    m_amount->installEventFilter(this);
+    connect(m_amount, &QLineEdit::textEdited, this, [this] {
+        m_amountText = m_amount->text();
+        refresh();
+    });
+    // The field is as wide as its text, so that the prefix and the amount stay centred together.
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_amount->setFixedWidth(m_amount->fontMetrics().horizontalAdvance(t + QStringLiteral("00")) + 8);
+    });
+    amountRow->addWidget(prefix);
+    amountRow->addWidget(m_amount);
+    m_amount->setFixedWidth(m_amount->fontMetrics().horizontalAdvance(QStringLiteral("0,0000")) + 8);
+    amountRow->addStretch();
+    left->addWidget(amountFrame);
+
+    auto *methodScroll = new QScrollArea(this);
+    methodScroll->setObjectName(QStringLiteral("methods"));
+    methodScroll->setWidgetResizable(true);
+    methodScroll->setFrameShape(QFrame::NoFrame);
+    m_methodArea = new QWidget(methodScroll);
+    auto *methodHolder = new QVBoxLayout(m_methodArea);
+    methodHolder->setContentsMargins(0, 0, 0, 0);
+    m_methodGrid = new QGridLayout;
+    m_methodGrid->setSpacing(10);
+    methodHolder->addLayout(m_methodGrid);
+    methodHolder->addStretch();
+    methodScroll->setWidget(m_methodArea);
+    left->addWidget(methodScroll, 1);
+    columns->addLayout(left, 3);
+
+    // Right: the payments and the summary.
+    auto *right = new QVBoxLayout;
+    right->setSpacing(8);
+    right->addWidget(label(QStringLiteral("Pagamento(s)"), this, 14, true));
+    auto *linesScroll = new QScrollArea(this);
+    linesScroll->setObjectName(QStringLiteral("paymentLines"));
+    linesScroll->setWidgetResizable(true);
+    linesScroll->setFrameShape(QFrame::NoFrame);
+    m_linesArea = new QWidget(linesScroll);
+    m_linesLayout = new QVBoxLayout(m_linesArea);
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(2);
+    linesScroll->setWidget(m_linesArea);
+    right->addWidget(linesScroll, 1);
+
+    auto *summary = new QGridLayout;
+    summary->setHorizontalSpacing(12);
+    summary->setVerticalSpacing(6);
+    struct Line {
+        QString caption;
+        QRgb color;
+        bool bold;
+    };
+    const QList<Line> lines = {
+        {QStringLiteral("SUBTOTAL"), 0, false},       {QStringLiteral("DESCONTO NOS ITENS"), 0, false},
+        {QStringLiteral("DESCONTO GERAL"), 0, false}, {QStringLiteral("TOTAL"), 0, true},
+        {QStringLiteral("PAGO"), kPaidColor, true},   {QStringLiteral("A PAGAR"), kDueColor, true},
+        {QStringLiteral("TROCO"), kChangeColor, true},
+    };
+    int r = 0;
+    for (const Line &line : lines) {
+        QLabel *caption = label(line.caption, this, 12, line.bold, line.color);
+        QLabel *value = label(QString(), this, 12, line.bold, line.color);
+        value->setObjectName(line.caption);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        summary->addWidget(caption, r, 0);
+        summary->addWidget(value, r, 1);
+        m_summary.append({line.caption, value});
+        if (line.caption == QLatin1String("DESCONTO GERAL")) {
+            m_discountEdit = new QToolButton(this);
+            m_discountEdit->setObjectName(QStringLiteral("editDiscount"));
+            m_discountEdit->setAccessibleName(QStringLiteral("Alterar desconto geral"));
+            m_discountEdit->setIcon(icons::icon(icons::Kind::Edit, QColor::fromRgba(theme::primary), 18));
+            m_discountEdit->setAutoRaise(true);
+            connect(m_discountEdit, &QToolButton::clicked, this, &SalesModal::openGeneralDiscount);
+            value->installEventFilter(this);
+            summary->addWidget(m_discountEdit, r, 2);
+        }
+        if (line.caption == QLatin1String("TROCO"))
+            m_changeCaption = caption;
+        ++r;
+    }
+    summary->setColumnStretch(1, 1);
+    summary->setColumnMinimumWidth(2, 28);
+    right->addLayout(summary);
+    columns->addLayout(right, 2);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    theme::setVariant(m_cancel, "text");
+    m_finish = new QPushButton(QStringLiteral("Finalizar venda"), this);
+    m_finish->setObjectName(QStringLiteral("finish"));
+    theme::setVariant(m_finish, "success");
+    for (QPushButton *b : {m_cancel, m_finish}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(40);
+        actions->addWidget(b);
+    }
+    outer->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_finish, &QPushButton::clicked, this, &SalesModal::finalizeSale);
+    rebuildLines();
+}
+
+void SalesModal::rebuildMethods()
+{
+    qDeleteAll(m_methodButtons);
+    m_methodButtons.clear();
+    for (int i = 0; i < m_paymentMethods.size(); ++i) {
+        const Payment method = m_paymentMethods.at(i);
+        auto *button = new QPushButton(method.name.value_or(QString()), m_methodArea);
+        button->setObjectName(QStringLiteral("method"));
+        button->setMinimumHeight(56);
+        button->setAutoDefault(false);
+        theme::setVariant(button, "raised");
+        connect(button, &QPushButton::clicked, this, [this, method] { pressMethod(method); });
+        m_methodGrid->addWidget(button, i / kMethodsPerRow, i % kMethodsPerRow);
+        m_methodButtons << button;
+    }
+}
+
+void SalesModal::rebuildLines()
+{
+    // A bin may be in the middle of its click: the old rows go once it has returned.
+    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_removeButtons.clear();
+    if (m_lines.isEmpty()) {
+        QLabel *none = label(QStringLiteral("Nenhum pagamento adicionado"), m_linesArea);
+        none->setObjectName(QStringLiteral("noPayments"));
+        m_linesLayout->addWidget(none);
+    }
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines.at(i);
+        auto *row = new QWidget(m_linesArea);
+        row->setObjectName(QStringLiteral("paymentLine"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(label(line.left(kNameColumn), row, 0, true));
+        h->addStretch();
+        h->addWidget(label(line.mid(kNameColumn).trimmed().replace(QLatin1Char('.'), QLatin1Char(',')), row));
+        auto *bin = new QToolButton(row);
+        bin->setObjectName(QStringLiteral("remove"));
+        bin->setAccessibleName(QStringLiteral("Remover pagamento"));
+        bin->setIcon(icons::icon(icons::Kind::Delete, QColor(Qt::red), 20));
+        bin->setAutoRaise(true);
+        connect(bin, &QToolButton::clicked, this, [this, i] { removePayment(i); });
+        h->addWidget(bin);
+        m_linesLayout->addWidget(row);
+        m_removeButtons << bin;
+    }
+    m_linesLayout->addStretch();
+}
+
+bool SalesModal::methodEnabled(const Payment &method) const
+{
+    const double due = toCent(m_totalPrice);
+    if (due <= 0 || m_amountText.isEmpty())
+        return false;
+    const std::optional<double> typed = readTyped(m_amountText);
+    return method.name == kCash || (typed && *typed <= due);
+}
+
+void SalesModal::refresh()
+{
+    const double due = toCent(m_totalPrice);
+    const bool settled = due <= 0;
+    const QString shown = settled ? QStringLiteral("0,00") : m_amountText;
+    if (m_amount->text() != shown) {
+        m_amount->setText(shown);
+        if (m_amount->hasFocus() && !settled)
+            m_amount->selectAll();
+    }
+    // Nothing is typed while nothing is left to pay.
+    m_amount->setReadOnly(settled);
+    for (int i = 0; i < m_methodButtons.size(); ++i)
+        m_methodButtons.at(i)->setEnabled(methodEnabled(m_paymentMethods.at(i)));
+
+    summaryValue(QStringLiteral("SUBTOTAL"))->setText(text::money(m_subTotal));
+    summaryValue(QStringLiteral("DESCONTO NOS ITENS"))->setText(withSymbol(toCent(m_descPrice)));
+    summaryValue(QStringLiteral("DESCONTO GERAL"))->setText(withSymbol(toCent(m_descSale)));
+    summaryValue(QStringLiteral("TOTAL"))->setText(withSymbol(m_totalPriceFix));
+    summaryValue(QStringLiteral("PAGO"))->setText(withSymbol(m_totalPriceFix - m_totalPrice));
+    summaryValue(QStringLiteral("A PAGAR"))->setText(withSymbol(due > 0 ? m_totalPrice : 0.0));
+    const bool change = due < 0;
+    summaryValue(QStringLiteral("TROCO"))->setText(change ? withSymbol(-m_totalPrice) : QString());
+    summaryValue(QStringLiteral("TROCO"))->setVisible(change);
+    m_changeCaption->setVisible(change);
+    m_discountEdit->setVisible(m_totalPrice != 0.0);
+    m_finish->setEnabled(settled);
+}
+
+QPushButton *SalesModal::methodButton(const QString &name) const
+{
+    for (QPushButton *b : m_methodButtons)
+        if (b->text() == name)
+            return b;
+    return nullptr;
+}
+
+QLabel *SalesModal::summaryValue(const QString &caption) const
+{
+    for (const auto &[c, value] : m_summary)
+        if (c == caption)
+            return value;
+    return nullptr;
+}
+
+void SalesModal::pressMethod(const Payment &method)
+{
+    if (!methodEnabled(method))
+        return;
+    m_selectedName = method.name.value_or(QString());
+    m_selectedId = method.id ? text::integer(*method.id) : QString();
+    const QString amount = QString(m_amountText).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (m_selectedName == kCard) {
+        QPointer<SalesModal> self(this);
+        CreditDialog::open(m_context, amount, [self](const PaymentDetails &details) {
+            if (self)
+                self->onSubmitted(QString(self->m_amountText).replace(QLatin1Char(','), QLatin1Char('.')),
+                                  details.parcels, &details);
+        });
+        return;
+    }
+    onSubmitted(amount, QStringLiteral(" "));
+}
+
+void SalesModal::onSubmitted(const QString &amountText, const QString &parcels, const PaymentDetails *card)
+{
+    const std::optional<double> amount = readTyped(amountText);
+    // An amount that is not a number, or nothing at all, is not a payment.
+    if (!amount || *amount <= 0)
+        return;
+    JsonNode element = JsonNode::object({
+        {QStringLiteral("company_payment_method_id"), m_selectedId.toLongLong()},
+        {QStringLiteral("amount"), *amount},
+        {QStringLiteral("change"), 0},
+        {QStringLiteral("parcels"), parcels},
+    });
+    if (card) {
+        element.insert(QStringLiteral("payment_method_flag_id"), card->flagId.toLongLong());
+        element.insert(QStringLiteral("nsu"), card->nsu);
+    }
+    const QString line = m_selectedName.left(kNameColumn).leftJustified(kNameColumn, QLatin1Char(' '))
+        + QStringLiteral("R$") + amountText.rightJustified(10, QLatin1Char(' ')).leftJustified(20, QLatin1Char(' '));
+    m_lines << line;
+    m_payments << element;
+    m_selectedName.clear();
+    m_totalPrice -= *amount;
+    setAmountText(m_totalPrice);
+    rebuildLines();
+    refresh();
+    m_amount->setFocus();
+    selectAmountLater();
+}
+
+void SalesModal::removePayment(int index)
+{
+    if (index < 0 || index >= m_payments.size())
+        return;
+    const JsonNode::Object *element = m_payments.at(index).asObject();
+    for (const JsonNode::Member &member : *element)
+        if (member.first == QLatin1String("amount"))
+            m_totalPrice += member.second.toJsonValue().toDouble();
+    m_lines.removeAt(index);
+    m_payments.removeAt(index);
+    m_subTotal = calculateSubTotalPrice();
+    setAmountText(m_totalPrice);
+    rebuildLines();
+    refresh();
+}
+
+void SalesModal::applyGeneralDiscount(double d)
+{
+    m_descSale = d;
+    m_totalPriceFix = m_subTotal - m_descPrice - d;
+    double paid = 0.0;
+    for (const JsonNode &element : m_payments)
+        for (const JsonNode::Member &member : *element.asObject())
+            if (member.first == QLatin1String("amount"))
+                paid += member.second.toJsonValue().toDouble();
+    m_totalPrice = m_totalPriceFix - paid;
+    setAmountText(m_totalPrice);
+    refresh();
+}
+
+void SalesModal::openGeneralDiscount()
+{
+    if (m_totalPrice == 0.0)
+        return;
+}
+
+void SalesModal::finalizeSale()
+{
+    if (toCent(m_totalPrice) > 0 || !m_cart)
+        return;
+    const QList<JsonNode> saleItems = m_cart->saleItemElements();
+    SalesController *controller = m_controller;
+    // The sale outlives this screen: its controller goes on until the sale is settled.
+    controller->setParent(m_context.navigator);
+    controller->setDeleteWhenSettled(true);
+    controller->create(m_customerId, m_sendPriceTotal - m_descSale, m_subTotal, m_descPrice + m_descSale, m_cashierId,
+                       m_professionalId, m_payments, saleItems);
+    if (m_onComplete)
+        m_onComplete();
+    accept();
+}
+
+void SalesModal::setAmountText(double value)
+{
+    m_amountText = fieldText(value);
+}
+
+void SalesModal::selectAmountLater()
+{
+    QPointer<QLineEdit> edit(m_amount);
+    QTimer::singleShot(0, this, [edit] {
+        if (edit && !edit->isReadOnly())
+            edit->selectAll();
+    });
+}
+
+void SalesModal::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_selectedOnce) {
+        m_selectedOnce = true;
+        m_amount->setFocus();
+        selectAmountLater();
+    }
+}
+
+bool SalesModal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_amount && event->type() == QEvent::MouseButtonRelease) {
+        m_amount->selectAll();
+    } else if (watched == summaryValue(QStringLiteral("DESCONTO GERAL")) && event->type() == QEvent::MouseButtonRelease) {
+        openGeneralDiscount();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace brisqa
