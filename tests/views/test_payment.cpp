@@ -7,6 +7,7 @@
 #include "app/models/sale_cart.h"
 #include "app/views/home/home_page.h"
 #include "app/views/sales/credit_dialog.h"
+#include "app/views/sales/discount_dialog.h"
 #include "app/views/sales/sales_modal.h"
 #include "app/views/sales/sales_page.h"
 #include "app/widgets/warning_dialog.h"
@@ -56,6 +57,11 @@ struct PaymentRig : ShellRig {
         server.setHandler("/private/v1/payment_method_flags/list",
                           [](const RecordedRequest &) { return ScriptedAnswer::json(200, flagsAnswer(8)); });
         server.setHandler(kPos, [this](const RecordedRequest &) { return saleAnswer; });
+        server.setHandler("/private/v1/cashiers/check_cashier", [](const RecordedRequest &) {
+            return ScriptedAnswer::json(200, jsonText("{'content': {'id': 5, 'start_amount': '100.0'}}"));
+        });
+        server.setHandler("/private/v1/items/list",
+                          [](const RecordedRequest &) { return ScriptedAnswer::json(200, jsonText("{'content': []}")); });
         const QByteArray company = jsonText("{'id': 4, 'name': 'Centro', 'primary_color': '#00374B', 'state': 'RJ', 'auto_issue': ")
             + autoIssue + "}";
         store.setCompanies(QJsonDocument::fromJson("[" + company + "]").array());
@@ -65,6 +71,7 @@ struct PaymentRig : ShellRig {
         start();
         page = new SalesPage(*context);
         nav()->replaceAll(page);
+        QVERIFY(QTest::qWaitFor([this] { return page->cashierCheckId() == 5; }));
     }
 
     // Opens the payment screen for the page's cart and waits for its method buttons.
@@ -322,7 +329,7 @@ private slots:
         QVERIFY(!rig.top<SalesModal>());
         QVERIFY(QTest::qWaitFor([&] { return rig.sales().size() == 1; }));
         QCOMPARE(rig.sales().at(0).body, jsonText(
-            "{'customer_id':null,'total':135.0,'payment_condition':1,'subtotal':140.0,'discount':5.0,'cashier_id':-1,'salesman_id':9,"
+            "{'customer_id':null,'total':135.0,'payment_condition':1,'subtotal':140.0,'discount':5.0,'cashier_id':5,'salesman_id':9,"
             "'sale_items':["
             "{'item_type':'Service','item_id':8,'price':50.0,'qty':1.0,'discount':5.0,'subtotal':45.0},"
             "{'item_type':'Product','item_id':7,'price':10.0,'qty':1.0,'discount':0.0,'subtotal':10.0},"
@@ -342,7 +349,15 @@ private slots:
         rig.page->customerId = 55;
         SalesModal *modal = rig.pay();
         QVERIFY(modal->generalDiscountButton()->isVisibleTo(modal));
-        modal->applyGeneralDiscount(6.0);
+        QTest::mouseClick(modal->generalDiscountButton(), Qt::LeftButton);
+        auto *discount = rig.top<DiscountDialog>();
+        QVERIFY(discount);
+        QVERIFY(!discount->reasonField());
+        QCOMPARE(discount->maximumLabel()->text(), QStringLiteral("Valor Máximo para Desconto: ") + money("96,00"));
+        discount->amountField()->selectAll();
+        QTest::keyClicks(discount->amountField(), QStringLiteral("600"));
+        QTest::mouseClick(discount->applyButton(), Qt::LeftButton);
+        QCOMPARE(rig.top<SalesModal>(), modal);
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("DESCONTO GERAL"))), money("6,00"));
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("TOTAL"))), money("90,00"));
         QCOMPARE(modal->amountField()->text(), QStringLiteral("90,00"));
@@ -385,6 +400,7 @@ private slots:
         payWith(modal, QStringLiteral("Dinheiro"), "10000");
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.top<SuccessCard>() != nullptr; }));
+        QVERIFY(!rig.page->paymentButton()->isEnabled()); // the sale is recorded once
         auto *card = rig.top<SuccessCard>();
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("text"))->text(), QStringLiteral("Venda concluída com sucesso!"));
         QCOMPARE(rig.store.idXml(), std::optional<qint64>(77));
@@ -422,6 +438,29 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor(newSale, 5000));
         QVERIFY(!oldPage);
+    }
+
+    // While the sale waits for the service, the sale screen takes no new payment; a rejected
+    // sale may be paid again.
+    void paymentWaitsForTheSale()
+    {
+        PaymentRig rig;
+        rig.saleAnswer = ScriptedAnswer::json(500, jsonText("{'messages': 'falha'}"));
+        rig.saleAnswer.delayMs = 600;
+        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        QTest::mouseClick(rig.page->paymentButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() != nullptr; }));
+        SalesModal *modal = rig.top<SalesModal>();
+        QVERIFY(QTest::qWaitFor([modal] { return modal->methodButtons().size() == 7; }));
+        payWith(modal, QStringLiteral("Dinheiro"), "10000");
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        QVERIFY(!rig.top<SalesModal>());
+        QVERIFY(!rig.page->paymentButton()->isEnabled());
+        QTest::mouseClick(rig.page->paymentButton(), Qt::LeftButton);
+        QVERIFY(!rig.top<SalesModal>());
+        QVERIFY(QTest::qWaitFor([&] { return !rig.topMessage().isEmpty(); }));
+        QVERIFY(rig.page->paymentButton()->isEnabled());
+        QCOMPARE(rig.sales().size(), 1);
     }
 
     // A rejected sale: the error dialog, and the cart is still there to pay again.

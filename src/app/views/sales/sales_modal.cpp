@@ -6,6 +6,7 @@
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
 #include "app/views/sales/credit_dialog.h"
+#include "app/views/sales/discount_dialog.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/number_formatter.h"
 #include "services/api_service.h"
@@ -490,8 +491,16 @@ void SalesModal::applyGeneralDiscount(double d)
 
 void SalesModal::openGeneralDiscount()
 {
-    if (m_totalPrice == 0.0)
+    if (m_totalPrice == 0.0 || !m_context.navigator)
         return;
+    QPointer<SalesModal> self(this);
+    DiscountDialog::open(
+        m_context.navigator,
+        [self](double d) {
+            if (self)
+                self->applyGeneralDiscount(d);
+        },
+        [](double) {}, [](const QString &) {}, m_descSale, m_totalPriceFix, QString(), false);
 }
 
 void SalesModal::finalizeSale()

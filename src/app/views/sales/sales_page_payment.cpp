@@ -1,7 +1,10 @@
 #include "app/views/sales/sales_page.h"
 
+#include "app/controllers/sales_controller.h"
 #include "app/routes/app_context.h"
 #include "app/views/sales/sales_modal.h"
+
+#include <QPushButton>
 
 // Payment of the sale screen's cart.
 namespace brisqa {
@@ -10,7 +13,17 @@ void SalesPage::openPayment()
 {
     if (!professionalId || !operatorId || !context().navigator)
         return;
-    SalesModal::open(context(), [] {}, cart(), *professionalId, *operatorId, cashierCheckId().value_or(-1), customerId);
+    SalesModal *modal = SalesModal::open(context(), [] {}, cart(), *professionalId, *operatorId,
+                                         cashierCheckId().value_or(-1), customerId);
+    // One sale is recorded once: no new payment while its submission waits for the service,
+    // nor once it is recorded; a rejected sale may be paid again.
+    SalesController *controller = modal->controller();
+    connect(controller, &SalesController::updated, this, [this, controller] {
+        const SalesController::SaleState state = controller->saleState();
+        if (QPushButton *button = paymentButton())
+            button->setEnabled(state != SalesController::SaleState::Waiting
+                               && state != SalesController::SaleState::Recorded);
+    });
 }
 
 } // namespace brisqa
