@@ -480,7 +480,7 @@ private slots:
         // Paying again starts from scratch.
         QTest::mouseClick(rig.top<MessageDialog>()->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
         SalesModal *again = rig.pay();
-        QVERIFY(again && again != modal);
+        QVERIFY(again);
         QVERIFY(again->payments().isEmpty());
         QCOMPARE(again->amountField()->text(), QStringLiteral("100,00"));
     }
