@@ -1,34 +1,17 @@
 #include "services/api_service.h"
 
 #include "app/models/json_read.h"
+#include "services/http_client.h"
 #include "services/session_store.h"
 #include "services/text_forms.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
-
-#include <QCoroNetworkReply>
 
 namespace brisqa {
 
 namespace {
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
-// Errors of QNetworkReply that stand for an HTTP status (4xx/5xx): the answer arrived and its
-// status decides. Every other error means the answer did not arrive whole.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError
-        || (code >= 401 && code <= 499);
-}
 
 QByteArray charsetOf(const QByteArray &contentType)
 {
@@ -114,11 +97,9 @@ QString environmentLabel(const QString &serviceBaseAddress)
     return QStringLiteral("UNKNOWN ENVIRONMENT");
 }
 
-ApiService::ApiService(SessionStore &store, Settings settings, QNetworkAccessManager *network)
+ApiService::ApiService(SessionStore &store, Settings settings)
     : m_store(store)
     , m_settings(std::move(settings))
-    , m_ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
-    , m_network(network ? network : m_ownNetwork.get())
 {
 }
 
@@ -157,68 +138,30 @@ QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
     if (!url.isValid())
         throw TransportError(QStringLiteral("Invalid service address"));
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(m_settings.requestTimeoutSeconds * 1000);
-    for (const auto &[name, value] : authHeader())
-        request.setRawHeader(name, value);
-
-    QByteArray body;
-    if (r.body) {
-        body = r.body->toJson();
-        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    }
-
-    QNetworkReply *sent = nullptr;
+    HttpRequest request;
+    request.url = url;
+    request.timeoutMs = m_settings.requestTimeoutSeconds * 1000;
+    request.answerLimit = m_answerLimit;
+    request.headers = authHeader();
     switch (r.method) {
-    case Method::Get: sent = m_network->get(request); break;
-    case Method::Delete: sent = m_network->deleteResource(request); break;
-    case Method::Post: sent = m_network->post(request, body); break;
-    case Method::Put: sent = m_network->put(request, body); break;
+    case Method::Get: request.method = "GET"; break;
+    case Method::Delete: request.method = "DELETE"; break;
+    case Method::Post: request.method = "POST"; break;
+    case Method::Put: request.method = "PUT"; break;
     }
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sent);
-
-    // Refuse an answer bigger than the limit as soon as it shows.
-    const qint64 limit = m_answerLimit;
-    auto tooBig = std::make_shared<bool>(false);
-    QNetworkReply *raw = reply.get();
-    auto check = [raw, limit, tooBig](qint64 size) {
-        if (size > limit && !*tooBig) {
-            *tooBig = true;
-            // Not from inside the reply's own signal: Qt finishes that step first.
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    if (r.body) {
+        request.body = r.body->toJson();
+        for (auto &[name, value] : request.headers) {
+            if (name == "Content-Type")
+                value = "application/json; charset=utf-8";
         }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, check] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            check(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [check](qint64 received, qint64) { check(received); });
-
-    co_await raw;
-
-    if (*tooBig)
-        throw ParseError(QStringLiteral("Answer larger than %1 bytes").arg(limit));
-    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = raw->error();
-    if (!statusAttribute.isValid() || (error != QNetworkReply::NoError && !isStatusError(error))) {
-        if (error == QNetworkReply::OperationCanceledError)
-            throw TransportError(QStringLiteral("No answer within the request time limit"));
-        throw TransportError(raw->errorString());
     }
 
+    HttpAnswer received = co_await sendHttpRequest(std::move(request));
     Answer answer;
-    answer.status = statusAttribute.toInt();
-    answer.body = raw->readAll();
-    answer.contentType = raw->rawHeader("Content-Type");
-    if (answer.body.size() > limit)
-        throw ParseError(QStringLiteral("Answer larger than %1 bytes").arg(limit));
-    // The connection may close early without an error being raised: never read half an answer.
-    const QVariant declaredLength = raw->header(QNetworkRequest::ContentLengthHeader);
-    if (declaredLength.isValid() && declaredLength.toLongLong() != answer.body.size())
-        throw TransportError(QStringLiteral("Answer cut short"));
+    answer.status = received.status;
+    answer.body = std::move(received.body);
+    answer.contentType = received.header("Content-Type");
 
     if (answer.status == r.success)
         co_return answer;

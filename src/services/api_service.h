@@ -35,10 +35,7 @@
 
 #include <QCoroTask>
 
-#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace brisqa {
 
@@ -83,7 +80,7 @@ public:
     // Largest answer body accepted; a bigger one fails the operation with a ParseError.
     static constexpr qint64 kDefaultAnswerLimit = 64 * 1024 * 1024;
 
-    ApiService(SessionStore &store, Settings settings, QNetworkAccessManager *network = nullptr);
+    ApiService(SessionStore &store, Settings settings);
     ~ApiService();
     ApiService(const ApiService &) = delete;
     ApiService &operator=(const ApiService &) = delete;
@@ -219,8 +216,6 @@ private:
 
     SessionStore &m_store;
     Settings m_settings;
-    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
-    QNetworkAccessManager *m_network;
     qint64 m_answerLimit = kDefaultAnswerLimit;
 };
 

@@ -167,10 +167,11 @@ void ApiFrameTest::badAnswers()
     ApiRig rig;
     rig.server.setFallback(answer);
     const auto out = outcomeOf(rig.api->sendDanfe(1));
-    // Qt's network layer itself resends a request whose connection closed before a whole
-    // answer came (the keep-alive race), so the server may see it more than once; every
-    // attempt gets the same bad answer here and the operation still ends in its failure.
     QCOMPARE(out.failure, failure);
+    // A POST is written once: a connection that closes before a whole answer came (dropped
+    // before or after the server read it) is never tried again.
+    QCOMPARE(rig.server.requests().size(), 1);
+    QVERIFY(!rig.server.waitForRequests(2, 200));
 }
 
 // A body over the limit fails, whether its length is declared or it just keeps coming; a
