@@ -157,7 +157,7 @@ QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
         }
     }
 
-    HttpAnswer received = co_await sendHttpRequest(std::move(request));
+    HttpAnswer received = co_await m_http.send(std::move(request));
     Answer answer;
     answer.status = received.status;
     answer.body = std::move(received.body);

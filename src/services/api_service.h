@@ -21,6 +21,7 @@
 #include "app/models/sale_per_professional.h"
 #include "app/models/service.h"
 #include "app/models/statie.h"
+#include "services/http_client.h"
 #include "services/json_node.h"
 #include "services/service_error.h"
 #include "services/settings.h"
@@ -217,6 +218,7 @@ private:
     SessionStore &m_store;
     Settings m_settings;
     qint64 m_answerLimit = kDefaultAnswerLimit;
+    HttpClient m_http;
 };
 
 } // namespace brisqa

@@ -164,7 +164,7 @@ QByteArray requestHead(const HttpRequest &request, bool tls)
 class Connection
 {
 public:
-    Connection(bool tls, int timeoutMs);
+    Connection(bool tls, int timeoutMs, QObject *owner);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -183,6 +183,8 @@ private:
     };
 
     void wake();
+    // Closes the connection and stops waking the coroutine, for good.
+    void abandon();
     // Waits for more bytes: true when some arrived, false when the peer closed the connection.
     QCoro::Task<bool> receive();
     // The next line without its line end; nullopt when the connection closes first.
@@ -203,13 +205,15 @@ private:
     QTimer m_deadline;
     std::coroutine_handle<> m_waiting;
     bool m_timedOut = false;
+    bool m_abandoned = false;
     QByteArray m_buffer;
     qsizetype m_pos = 0;       // first unread byte of m_buffer
     qint64 m_received = 0;     // every byte received so far
 };
 
-Connection::Connection(bool tls, int timeoutMs)
+Connection::Connection(bool tls, int timeoutMs, QObject *owner)
 {
+    QObject::connect(owner, &QObject::destroyed, &m_context, [this] { abandon(); });
     if (tls) {
         auto socket = std::make_unique<QSslSocket>();
         m_tls = socket.get();
@@ -234,6 +238,12 @@ Connection::Connection(bool tls, int timeoutMs)
 
 Connection::~Connection()
 {
+    abandon();
+}
+
+void Connection::abandon()
+{
+    m_abandoned = true;
     m_deadline.stop();
     QObject::disconnect(m_socket.get(), nullptr, &m_context, nullptr);
     m_socket->abort();
@@ -244,7 +254,10 @@ void Connection::wake()
     if (!m_waiting)
         return;
     const std::coroutine_handle<> waiting = std::exchange(m_waiting, nullptr);
-    QMetaObject::invokeMethod(&m_context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_context, [this, waiting] {
+        if (!m_abandoned)
+            waiting.resume();
+    }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> Connection::open(const QString &host, quint16 port)
@@ -419,6 +432,22 @@ QCoro::Task<> Connection::readChunks(QByteArray &body, qint64 limit)
     co_await readFields(trailers);
 }
 
+// The whole exchange; `owner` going away abandons it.
+QCoro::Task<HttpAnswer> exchange(HttpRequest request, QObject *owner)
+{
+    const QString scheme = request.url.scheme();
+    const bool tls = scheme == u"https";
+    if (!request.url.isValid() || (!tls && scheme != u"http") || request.url.host().isEmpty())
+        throw TransportError(QStringLiteral("Invalid service address"));
+    const QByteArray head = requestHead(request, tls);
+
+    Connection connection(tls, request.timeoutMs, owner);
+    co_await connection.open(request.url.host(), quint16(request.url.port(tls ? 443 : 80)));
+    // Written once. Whatever happens to the connection from here on fails the exchange.
+    connection.write(head + request.body);
+    co_return co_await connection.readAnswer(request.answerLimit);
+}
+
 } // namespace
 
 QByteArray HttpAnswer::header(const QByteArray &name) const
@@ -430,19 +459,16 @@ QByteArray HttpAnswer::header(const QByteArray &name) const
     return {};
 }
 
-QCoro::Task<HttpAnswer> sendHttpRequest(HttpRequest request)
+HttpClient::HttpClient()
+    : m_lifetime(std::make_unique<QObject>())
 {
-    const QString scheme = request.url.scheme();
-    const bool tls = scheme == u"https";
-    if (!request.url.isValid() || (!tls && scheme != u"http") || request.url.host().isEmpty())
-        throw TransportError(QStringLiteral("Invalid service address"));
-    const QByteArray head = requestHead(request, tls);
+}
 
-    Connection connection(tls, request.timeoutMs);
-    co_await connection.open(request.url.host(), quint16(request.url.port(tls ? 443 : 80)));
-    // Written once. Whatever happens to the connection from here on fails the exchange.
-    connection.write(head + request.body);
-    co_return co_await connection.readAnswer(request.answerLimit);
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<HttpAnswer> HttpClient::send(HttpRequest request)
+{
+    return exchange(std::move(request), m_lifetime.get());
 }
 
 } // namespace brisqa

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QUrl>
 
 #include <QCoroTask>
+
+#include <memory>
 
 namespace brisqa {
 
@@ -29,14 +32,29 @@ struct HttpAnswer {
     QByteArray header(const QByteArray &name) const;
 };
 
-// One HTTP/1.1 exchange on a connection of its own ("Connection: close"), over TLS for https
-// with the system's trusted certificates and peer verification; a certificate error fails the
-// exchange. The request is written once and never resent, whatever happens to the connection.
+// Sends HTTP/1.1 requests, each on a connection of its own ("Connection: close"), over TLS for
+// https with the system's trusted certificates and peer verification; a certificate error fails
+// the exchange. A request is written once and never resent, whatever happens to the connection.
 // Redirects are not followed: a 3xx comes back as any other status.
 //
-// Throws TransportError when no whole answer arrives (refused or dropped connection, TLS
+// send() throws TransportError when no whole answer arrives (refused or dropped connection, TLS
 // failure, time limit, malformed status line or header, a body shorter than announced or a
 // broken chunk stream) and ParseError when the body grows past answerLimit.
-QCoro::Task<HttpAnswer> sendHttpRequest(HttpRequest request);
+//
+// An exchange still under way when its client is destroyed is dropped: its connection closes
+// and the coroutine awaiting it is never resumed, since whatever awaited it may be gone as well.
+class HttpClient
+{
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    QCoro::Task<HttpAnswer> send(HttpRequest request);
+
+private:
+    std::unique_ptr<QObject> m_lifetime;   // the exchanges under way watch it
+};
 
 } // namespace brisqa

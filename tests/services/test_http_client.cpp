@@ -94,6 +94,7 @@ private slots:
     void requestOnTheWire();
     void headerWithLineBreakIsNotSent();
     void timeLimit();
+    void clientGoneDropsTheExchange();
     void untrustedCertificateFails();
     void trustedCertificateServes();
 };
@@ -155,6 +156,7 @@ void HttpClientTest::answers_data()
 
 void HttpClientTest::answers()
 {
+    HttpClient client;
     QFETCH(QByteArray, raw);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -166,7 +168,7 @@ void HttpClientTest::answers()
     answer.raw = raw;
     answer.drop = raw.isEmpty();
     server.setFallback(answer);
-    const auto out = outcomeOf(sendHttpRequest(requestTo(server.baseAddress() + QStringLiteral("/p"), "POST")));
+    const auto out = outcomeOf(client.send(requestTo(server.baseAddress() + QStringLiteral("/p"), "POST")));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(out.message, message);
     QCOMPARE(out.failure, failure);
@@ -178,19 +180,20 @@ void HttpClientTest::answers()
 
 void HttpClientTest::requestOnTheWire()
 {
+    HttpClient client;
     RecordingHttpServer server;
     server.setFallback(ScriptedAnswer::json(200, "{}", "application/json; charset=utf-8"));
 
     HttpRequest post = requestTo(server.baseAddress() + QStringLiteral("/a/b%2Fc?q=1%202&r=%26"), "POST");
     post.headers = {{"X-One", "1"}, {"Authorization", "null"}, {"Content-Type", "application/json; charset=utf-8"}};
     post.body = R"({"a":"ç"})";
-    const auto posted = outcomeOf(sendHttpRequest(post));
+    const auto posted = outcomeOf(client.send(post));
     QVERIFY2(posted.ok(), qPrintable(posted.describe()));
     QCOMPARE(posted.value->header("content-type"), QByteArray("application/json; charset=utf-8"));
 
-    const auto emptyPut = outcomeOf(sendHttpRequest(requestTo(server.baseAddress(), "PUT")));
+    const auto emptyPut = outcomeOf(client.send(requestTo(server.baseAddress(), "PUT")));
     QVERIFY2(emptyPut.ok(), qPrintable(emptyPut.describe()));
-    const auto got = outcomeOf(sendHttpRequest(requestTo(server.baseAddress() + QStringLiteral("/g"))));
+    const auto got = outcomeOf(client.send(requestTo(server.baseAddress() + QStringLiteral("/g"))));
     QVERIFY2(got.ok(), qPrintable(got.describe()));
 
     QCOMPARE(server.requests().size(), 3);
@@ -218,39 +221,67 @@ void HttpClientTest::requestOnTheWire()
 // A stored token with a line break must not smuggle a header into the request.
 void HttpClientTest::headerWithLineBreakIsNotSent()
 {
+    HttpClient client;
     RecordingHttpServer server;
     HttpRequest r = requestTo(server.baseAddress());
     r.headers = {{"Authorization", "tok\r\nX-Company-Id: 1"}};
-    QCOMPARE(outcomeOf(sendHttpRequest(r)).failure, QStringLiteral("transport"));
+    QCOMPARE(outcomeOf(client.send(r)).failure, QStringLiteral("transport"));
     QVERIFY(!server.waitForRequests(1, 200));
 }
 
 void HttpClientTest::timeLimit()
 {
+    HttpClient client;
     RecordingHttpServer server;
     ScriptedAnswer never = ScriptedAnswer::json(200, "{}");
     never.delayMs = 60000;
     server.setFallback(never);
     HttpRequest r = requestTo(server.baseAddress(), "POST");
     r.timeoutMs = 1000;
-    const auto out = outcomeOf(sendHttpRequest(r));
+    const auto out = outcomeOf(client.send(r));
     QCOMPARE(out.failure, QStringLiteral("transport"));
     QCOMPARE(out.message, QStringLiteral("No answer within the request time limit"));
     QCOMPARE(server.requests().size(), 1);
 }
 
+// Whatever awaited an exchange may have gone with its client (a screen with the whole service
+// behind it): an answer that comes afterwards must not resume it.
+void HttpClientTest::clientGoneDropsTheExchange()
+{
+    RecordingHttpServer server;
+    ScriptedAnswer late = ScriptedAnswer::json(200, "{}");
+    late.delayMs = 100;
+    server.setFallback(late);
+    auto client = std::make_unique<HttpClient>();
+    bool resumed = false;
+    auto awaiting = [](QCoro::Task<HttpAnswer> exchange, bool &resumed) -> QCoro::Task<> {
+        try {
+            co_await std::move(exchange);
+        } catch (...) {
+        }
+        resumed = true;
+    };
+    QCoro::Task<> task = awaiting(client->send(requestTo(server.baseAddress())), resumed);
+    QVERIFY(server.waitForRequests(1));
+    client.reset();
+    QTest::qWait(400); // the answer would have come by now
+    QVERIFY(!resumed);
+}
+
 void HttpClientTest::untrustedCertificateFails()
 {
+    HttpClient client;
     TlsServer tls;
     if (!tls.start())
         QSKIP("no openssl command or TLS backend to make a certificate");
-    const auto out = outcomeOf(sendHttpRequest(requestTo(tls.address())));
+    const auto out = outcomeOf(client.send(requestTo(tls.address())));
     QCOMPARE(out.failure, QStringLiteral("transport"));
     QCOMPARE(tls.served, 0);
 }
 
 void HttpClientTest::trustedCertificateServes()
 {
+    HttpClient client;
     TlsServer tls;
     if (!tls.start())
         QSKIP("no openssl command or TLS backend to make a certificate");
@@ -258,7 +289,7 @@ void HttpClientTest::trustedCertificateServes()
     QSslConfiguration trusting = system;
     trusting.addCaCertificates(tls.certificates);
     QSslConfiguration::setDefaultConfiguration(trusting);
-    const auto out = outcomeOf(sendHttpRequest(requestTo(tls.address())));
+    const auto out = outcomeOf(client.send(requestTo(tls.address())));
     QSslConfiguration::setDefaultConfiguration(system);
     QVERIFY2(out.ok(), qPrintable(out.describe()));
     QCOMPARE(out.value->body, QByteArray("ok"));
