@@ -2,6 +2,7 @@
 // same bytes. Prints the ratio of the two; records should cost at most twice the parse.
 
 #include "app/models/item.h"
+#include "ratio_reporter.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -104,22 +105,6 @@ void BM_ParseIntoRecords(benchmark::State &state)
 }
 BENCHMARK(BM_ParseIntoRecords)->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU time of each benchmark so that main can print their ratio. CPU time, not
-// wall time: the machines that run this are shared, and waiting for a core is no cost of ours.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,7 +113,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     std::printf("catalogue answer: %d items, %lld bytes\n", itemCount, qlonglong(answer().size()));
-    RatioReporter reporter;
+    brisqa::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto parse = reporter.times.find("BM_Parse");

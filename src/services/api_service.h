@@ -71,7 +71,8 @@ struct CustomerFields {
 // The error value and message are for the diagnostic output, never for the screen.
 //
 // The service keeps no state: the token and the company id are read from the session store
-// at every request. It must outlive the operations it started. No request is retried.
+// at every request. No request is retried: each goes once on a connection of its own. An
+// operation still under way when the service is destroyed is dropped and never resumes its caller.
 class ApiService
 {
 public:
