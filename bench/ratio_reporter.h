@@ -8,7 +8,7 @@
 
 namespace brisqa::bench {
 
-// Keeps the time of each benchmark so that main can print their ratios. CPU time by default,
+// Keeps the time of each benchmark, by function name, so that main can print their ratios. CPU time by default,
 // not wall time: the machines that run this are shared, and waiting for a core is no cost of
 // ours. Wall time where part of the work runs on threads the benchmark does not measure.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -21,7 +21,7 @@ public:
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+                times[run.run_name.function_name] = m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
