@@ -64,9 +64,11 @@ private slots:
             QTRY_VERIFY(rig.top<SuccessCard>());
             QCOMPARE(rig.top<SuccessCard>()->accessibleName(), shown);
             QCOMPARE(rig.nav()->routes().first(), page); // not before the 2 seconds
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomePage *>(rig.nav()->top()), 5000);
-            QCOMPARE(rig.nav()->depth(), 1);
-            QCOMPARE(qobject_cast<HomePage *>(rig.nav()->top())->selectedIndex(), homeScreen);
+            // The home page's sale screen checks the cashier at once and may offer to open one
+            // above it: the home page is the bottom route, and the card is gone.
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomePage *>(rig.nav()->routes().first()), 5000);
+            QVERIFY(!rig.top<SuccessCard>());
+            QCOMPARE(qobject_cast<HomePage *>(rig.nav()->routes().first())->selectedIndex(), homeScreen);
         }
         QCOMPARE(busy, QList<bool>({true, false}));
     }
