@@ -12,12 +12,12 @@
 #include <QApplication>
 #include <QLayout>
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -41,10 +41,10 @@ Client &client()
     return c;
 }
 
-void BM_OpenPayment(benchmark::State &state)
+void openPayment(benchmark::State &state, int rows)
 {
     brisqa::SaleCart cart;
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < rows; ++i) {
         cart.addRow(QStringLiteral("Item %1").arg(i), 1 + i % 3, 10.0 + i, 1000 + i, QStringLiteral("Product"), 100, false);
         if (i % 4 == 0)
             cart.setDiscount(i, 1.0, QString());
@@ -58,24 +58,19 @@ void BM_OpenPayment(benchmark::State &state)
         modal.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["rows"] = double(state.range(0));
 }
-BENCHMARK(BM_OpenPayment)->Arg(1)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU time of each run so that main can print the ratio. CPU time, not wall time:
-// the machines that run this are shared.
-class RatioReporter : public benchmark::ConsoleReporter
+void BM_OpenPaymentOneRow(benchmark::State &state)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+    openPayment(state, 1);
+}
+BENCHMARK(BM_OpenPaymentOneRow)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPayment300Rows(benchmark::State &state)
+{
+    openPayment(state, 300);
+}
+BENCHMARK(BM_OpenPayment300Rows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -86,11 +81,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    brisqa::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto one = reporter.times.find("BM_OpenPayment/1");
-    const auto many = reporter.times.find("BM_OpenPayment/300");
+    const auto one = reporter.times.find("BM_OpenPaymentOneRow");
+    const auto many = reporter.times.find("BM_OpenPayment300Rows");
     if (one != reporter.times.end() && many != reporter.times.end() && one->second > 0)
         std::printf("payment screen, 300 rows / 1 row (CPU time): %.2fx (target: under 2.00x)\n", many->second / one->second);
     return 0;
