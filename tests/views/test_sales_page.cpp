@@ -456,6 +456,8 @@ private slots:
 
         QTest::keyClicks(edit, QStringLiteral("15000"));
         QCOMPARE(edit->text(), QStringLiteral("150,00"));
+        // From now on the back end has an open cashier: the new sale screen offers no opening.
+        *rig.checkAnswer = ScriptedAnswer::json(200, openCashier(8));
         modal->findChild<QPushButton *>(QStringLiteral("open"))->click();
         QVERIFY(rig.server.waitForRequests(rig.server.requests().size() + 1));
         QTRY_VERIFY(rig.countOf("/private/v1/cashiers") == 1);
