@@ -3,6 +3,7 @@
 #include "app/models/json_read.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
+#include "app/widgets/dialog_frame.h"
 #include "services/text_forms.h"
 
 #include <QHBoxLayout>
@@ -17,17 +18,7 @@ namespace brisqa {
 ComboDetailModal::ComboDetailModal(const Item &combo, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("comboDetail"));
-    setWindowTitle(QStringLiteral("Detalhes de ") + combo.name.value_or(QString()));
-    setAccessibleName(windowTitle());
-    setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(10);
-    auto *title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
-    title->setWordWrap(true);
-    layout->addWidget(title);
+    QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Detalhes de ") + combo.name.value_or(QString()), 420, 10);
     auto *heading = new QLabel(QStringLiteral("Itens do Combo:"), this);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(heading);

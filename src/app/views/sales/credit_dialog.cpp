@@ -1,5 +1,6 @@
 #include "app/views/sales/credit_dialog.h"
 
+#include "app/widgets/dialog_frame.h"
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
@@ -45,15 +46,7 @@ CreditDialog::CreditDialog(AppContext &context, const QString &value,
     : QDialog(parent), m_context(context), m_onConfirm(std::move(onConfirm)), m_valueText(value),
       m_value(value.trimmed().toDouble())
 {
-    setWindowTitle(QStringLiteral("Parcelamento"));
-    setAccessibleName(windowTitle());
-    setMinimumWidth(560);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(14);
-    auto *title = new QLabel(windowTitle(), this);
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
-    layout->addWidget(title);
+    QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Parcelamento"), 560, 14);
 
     auto *due = new QLabel(QStringLiteral("Valor a ser pago: ") + text::money(text::fixed(m_value, 2).toDouble()), this);
     due->setObjectName(QStringLiteral("due"));

@@ -1,5 +1,6 @@
 #include "app/views/sales/discount_dialog.h"
 
+#include "app/widgets/dialog_frame.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
 #include "app/widgets/money_field.h"
@@ -19,15 +20,7 @@ DiscountDialog::DiscountDialog(std::function<void(double)> onApply, std::functio
     : QDialog(parent), m_onApply(std::move(onApply)), m_onChange(std::move(onChange)),
       m_onReason(std::move(onReason)), m_maximum(maximum)
 {
-    setWindowTitle(QStringLiteral("Desconto"));
-    setAccessibleName(windowTitle());
-    setMinimumWidth(380);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(14);
-    auto *title = new QLabel(windowTitle(), this);
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
-    layout->addWidget(title);
+    QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Desconto"), 380, 14);
     m_amount = new MoneyField(QStringLiteral("R$ "), text::amount(current), this);
     layout->addWidget(m_amount);
     m_maximumLabel = new QLabel(QStringLiteral("Valor Máximo para Desconto: ") + text::money(maximum), this);

@@ -1,5 +1,6 @@
 #include "app/views/sales/open_cash_modal.h"
 
+#include "app/widgets/dialog_frame.h"
 #include "app/controllers/cashier_controller.h"
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
@@ -18,15 +19,7 @@ namespace brisqa {
 OpenCashModal::OpenCashModal(AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context)
 {
-    setWindowTitle(QStringLiteral("Abrir Caixa"));
-    setAccessibleName(windowTitle());
-    setMinimumWidth(380);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(10);
-    auto *title = new QLabel(windowTitle(), this);
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
-    layout->addWidget(title);
+    QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Abrir Caixa"), 380, 10);
     layout->addSpacing(6);
     auto *label = new QLabel(QStringLiteral("Valor em dinheiro"), this);
     label->setObjectName(QStringLiteral("label"));

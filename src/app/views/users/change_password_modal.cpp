@@ -1,5 +1,6 @@
 #include "app/views/users/change_password_modal.h"
 
+#include "app/widgets/dialog_frame.h"
 #include "app/controllers/password_controllers.h"
 #include "app/routes/app_context.h"
 #include "app/routes/navigator.h"
@@ -16,15 +17,7 @@ namespace brisqa {
 ChangePasswordModal::ChangePasswordModal(AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context), m_controller(new ChangePasswordController(context, this))
 {
-    setWindowTitle(QStringLiteral("ALTERAR SENHA"));
-    setAccessibleName(windowTitle());
-    setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(16);
-    auto *title = new QLabel(windowTitle(), this);
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
-    layout->addWidget(title);
+    QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("ALTERAR SENHA"), 360, 16);
     auto field = [&](const QString &label, const QString &name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
