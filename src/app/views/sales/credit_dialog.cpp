@@ -2,6 +2,7 @@
 
 #include "app/widgets/dialog_frame.h"
 #include "app/routes/app_context.h"
+#include "app/routes/async_apply.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
 #include "app/widgets/warning_dialog.h"
@@ -141,21 +142,13 @@ QList<int> CreditDialog::shownFlagPositions(int flagCount)
     return out;
 }
 
-QCoro::Task<void> CreditDialog::fetchCredit()
+void CreditDialog::fetchCredit()
 {
-    QPointer<CreditDialog> self(this);
-    QList<Credit> flags;
-    try {
-        flags = co_await m_context.api.getCredit();
-    } catch (const ServiceError &e) {
-        qWarning("Error fetching card flags: %s", e.what());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_allcredit = flags;
-    m_selected.reset();
-    rebuildFlags();
+    applyWhenLoaded<QList<Credit>>(this, m_context.api.getCredit(), [this](QList<Credit> flags) {
+        m_allcredit = std::move(flags);
+        m_selected.reset();
+        rebuildFlags();
+    }, "Error fetching card flags");
 }
 
 void CreditDialog::incrementParcela()

@@ -44,7 +44,7 @@ public:
     // 3rd, 4th, 5th, 2nd, 1st and 7th, leaving out the places a shorter list does not have.
     static QList<int> shownFlagPositions(int flagCount);
 
-    QCoro::Task<void> fetchCredit();
+    void fetchCredit();
     void incrementParcela();
     void decrementParcela();
     void selectFlag(int position);

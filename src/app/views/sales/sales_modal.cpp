@@ -3,6 +3,7 @@
 #include "app/controllers/sales_controller.h"
 #include "app/models/sale_cart.h"
 #include "app/routes/app_context.h"
+#include "app/routes/async_apply.h"
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
 #include "app/views/sales/credit_dialog.h"
@@ -139,21 +140,13 @@ double SalesModal::calculateTotalPrice() const
     return toCent(calculateTotalPricesend());
 }
 
-QCoro::Task<void> SalesModal::fetchPaymentMethods()
+void SalesModal::fetchPaymentMethods()
 {
-    QPointer<SalesModal> self(this);
-    QList<Payment> methods;
-    try {
-        methods = co_await m_context.api.getPayment();
-    } catch (const ServiceError &e) {
-        qWarning("Error fetching payment methods: %s", e.what());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_paymentMethods = methods;
-    rebuildMethods();
-    refresh();
+    applyWhenLoaded<QList<Payment>>(this, m_context.api.getPayment(), [this](QList<Payment> methods) {
+        m_paymentMethods = std::move(methods);
+        rebuildMethods();
+        refresh();
+    }, "Error fetching payment methods");
 }
 
 void SalesModal::buildLayout()

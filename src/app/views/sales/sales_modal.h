@@ -48,7 +48,7 @@ public:
                             qint64 professionalId, qint64 operatorId, qint64 cashierId,
                             std::optional<qint64> customerId);
 
-    QCoro::Task<void> fetchPaymentMethods();
+    void fetchPaymentMethods();
 
     // The sums over the cart rows.
     double calculateSubTotalPrice() const;  // sum of quantity * amount
