@@ -193,7 +193,7 @@ private slots:
         rig.start();
         rig.server.setHandler("/auth/v1/authentications/forgot_password",
                               [&](const RecordedRequest &) { return ScriptedAnswer::json(status, R"({"error": "x"})"); });
-        QTest::mouseClick(rig.top<LoginPage>()->findChild<QPushButton *>(QStringLiteral("forgot")), Qt::LeftButton);
+        QTest::mouseClick(rig.top<LoginPage>()->findChild<QAbstractButton *>(QStringLiteral("forgot")), Qt::LeftButton);
         auto *page = rig.top<ForgetPasswordPage>();
         QVERIFY(page);
         QTest::keyClicks(page->emailField()->lineEdit(), QStringLiteral("ana@x.com"));

@@ -7,6 +7,7 @@
 #include "app/widgets/verdanta_submit_button.h"
 #include "app/widgets/verdanta_text_form_field.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,6 +25,35 @@ class LoginFlowsTest : public QObject
     }
 
 private slots:
+    // The theme's stylesheet comes once the login page has been painted, and changes nothing
+    // on it; any other route brings it at once.
+    void styleSheetAfterTheFirstPaint()
+    {
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0); // a steady caret, for comparing pictures
+        qApp->setStyleSheet(QString());
+        {
+            ShellRig rig;
+            rig.root->start();
+            QVERIFY(qApp->styleSheet().isEmpty());
+            QVERIFY(QTest::qWaitForWindowExposed(rig.root->window()));
+            QTRY_VERIFY(!qApp->styleSheet().isEmpty());
+            auto *page = rig.top<LoginPage>();
+            QTRY_VERIFY(page->userField()->lineEdit()->hasFocus());
+            const QImage styled = page->grab().toImage();
+            qApp->setStyleSheet(QString());
+            QCOMPARE(page->grab().toImage(), styled);
+        }
+        {
+            ShellRig rig;
+            rig.root->start();
+            QVERIFY(qApp->styleSheet().isEmpty());
+            rig.nav()->pushPage(new QWidget);
+            QVERIFY(!qApp->styleSheet().isEmpty());
+        }
+        QApplication::setCursorFlashTime(flash);
+    }
+
     void startsOnTheLoginPage()
     {
         ShellRig rig;

@@ -1,8 +1,10 @@
 #include "app/routes/navigator.h"
 #include "app/routes/theme.h"
 #include "app/widgets/filter_date_page.h"
+#include "app/widgets/image_view.h"
 #include "app/widgets/number_formatter.h"
 #include "app/widgets/paged_table.h"
+#include "app/widgets/raw_images.h"
 #include "app/widgets/verdanta_submit_button.h"
 #include "app/widgets/verdanta_text_form_field.h"
 
@@ -118,6 +120,48 @@ private slots:
         QTest::keyClicks(senha->lineEdit(), "s3 cr");
         QTest::keyClick(senha->lineEdit(), Qt::Key_Return);
         QCOMPARE(entered, QStringLiteral("s3 cr"));
+    }
+
+    void labelFloatsWithTextOrFocus()
+    {
+        auto *page = nav->top();
+        auto *first = new VerdantaTextFormField(QStringLiteral("Usuário"), Qt::blue, Qt::black, Qt::white, {}, page);
+        auto *second = new VerdantaTextFormField(QStringLiteral("Senha"), Qt::blue, Qt::black, Qt::white, {}, page);
+        second->move(0, 60);
+        first->show();
+        second->show();
+        QTRY_VERIFY(first->lineEdit()->hasFocus());
+        QVERIFY(first->isLabelFloating());
+        QVERIFY(!second->isLabelFloating());
+        const QImage resting = second->grab().toImage();
+
+        second->setText(QStringLiteral("x"));
+        QVERIFY(second->isLabelFloating());
+        QVERIFY(second->grab().toImage() != resting); // the label moved
+        second->setText(QString());
+        QVERIFY(!second->isLabelFloating());
+        QCOMPARE(second->grab().toImage(), resting);
+        second->lineEdit()->setFocus();
+        QTRY_VERIFY(second->isLabelFloating());
+        QTRY_VERIFY(!first->isLabelFloating());
+    }
+
+    // The logo drawn at start-up is made from its PNG at build time: the same pixels.
+    void rawLogoIsItsAsset()
+    {
+        initResources();
+        const QImage png(QStringLiteral(":/assets/images/logo_blue.png"));
+        QVERIFY(!png.isNull());
+        const QImage raw = raw_images::image(raw_images::logoBlue);
+        QCOMPARE(raw.size(), QSize(png.width(), 165));
+        QCOMPARE(raw, png.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+        ImageView view(raw);
+        view.resize(700, 165);
+        const QImage drawn = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Centred at its own size.
+        const int left = (700 - raw.width()) / 2;
+        QCOMPARE(drawn.copy(left, 0, raw.width(), raw.height()).pixel(raw.width() / 2, 80), raw.pixel(raw.width() / 2, 80));
     }
 
     void firstFieldKeepsTheFocus()

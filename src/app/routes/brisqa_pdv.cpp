@@ -6,6 +6,7 @@
 #include "app/routes/theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace brisqa {
@@ -16,7 +17,7 @@ BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         if (!theme::installLocale(*app))
             qWarning("Portuguese translations of the standard controls not found");
-        theme::apply(*app);
+        theme::applyPalette(*app);
     }
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("brisqaWindow"));
@@ -31,8 +32,34 @@ BrisqaPDV::~BrisqaPDV() = default;
 
 void BrisqaPDV::start()
 {
-    m_navigator->replaceAll(AppPages::routes().value(AppPages::initial)(m_context));
+    m_firstPage = AppPages::routes().value(AppPages::initial)(m_context);
+    m_firstPage->installEventFilter(this);
+    connect(m_navigator, &Navigator::routeOpened, this, [this](QWidget *route) {
+        if (route != m_firstPage)
+            applyStyleSheet();
+    });
+    m_navigator->replaceAll(m_firstPage);
     m_window->show();
+}
+
+bool BrisqaPDV::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_firstPage && event->type() == QEvent::Paint && !m_styled) {
+        // After this paint has been flushed to the screen.
+        QMetaObject::invokeMethod(this, &BrisqaPDV::applyStyleSheet, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BrisqaPDV::applyStyleSheet()
+{
+    if (m_styled)
+        return;
+    m_styled = true;
+    if (m_firstPage)
+        m_firstPage->removeEventFilter(this);
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        theme::applyStyleSheet(*app);
 }
 
 } // namespace brisqa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -14,6 +15,10 @@ class Navigator;
 // The application root: the window titled "Brisqa", the light theme, the pt_BR locale and
 // the route table. It shows the route "/" when started and then leaves every change of
 // screen to the screens themselves.
+//
+// The first screen draws nothing through the theme's stylesheet, so the stylesheet is
+// installed once that screen has been painted (or as soon as another route opens, whichever
+// comes first): the window appears without waiting for every widget to be styled twice.
 class BrisqaPDV : public QObject
 {
     Q_OBJECT
@@ -26,10 +31,17 @@ public:
     QWidget *window() const { return m_window.get(); }
     Navigator *navigator() const { return m_navigator; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void applyStyleSheet();
+
     AppContext &m_context;
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator;
+    QPointer<QWidget> m_firstPage;
+    bool m_styled = false;
 };
 
 } // namespace brisqa

@@ -65,6 +65,17 @@ QTableView[variant="plain"] { border: none; gridline-color: #E0E0E0; background:
 
 void apply(QApplication &app)
 {
+    applyPalette(app);
+    applyStyleSheet(app);
+}
+
+void applyStyleSheet(QApplication &app)
+{
+    app.setStyleSheet(styleSheet());
+}
+
+void applyPalette(QApplication &app)
+{
     QPalette p = app.style()->standardPalette();
     const QColor brand = QColor::fromRgba(primary);
     const QColor grey = QColor::fromRgba(disabled);
@@ -80,7 +91,6 @@ void apply(QApplication &app)
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, grey);
     app.setPalette(p);
-    app.setStyleSheet(styleSheet());
 }
 
 bool installLocale(QApplication &app)

@@ -32,6 +32,10 @@ inline constexpr QRgb onSurface = 0xFF000000;
 // Palette and stylesheet of the light theme.
 void apply(QApplication &app);
 QString styleSheet();
+// The two halves of apply(): the palette, and the stylesheet (whose variants only matter to
+// widgets that name one).
+void applyPalette(QApplication &app);
+void applyStyleSheet(QApplication &app);
 
 // pt_BR as the default locale, and Qt's Portuguese translations of its own texts. Returns
 // false when the translation file is not installed (the English texts stay).

@@ -18,9 +18,6 @@ VerdantaSubmitButton::VerdantaSubmitButton(std::function<void()> action, const Q
     m_primary = primaryColor;
     m_disabled = disabledColor;
     m_textColor = textColor;
-    QFont f = font();
-    f.setWeight(QFont::DemiBold);
-    setFont(f);
     m_spin = new QTimer(this);
     m_spin->setInterval(50);
     connect(m_spin, &QTimer::timeout, this, [this] {

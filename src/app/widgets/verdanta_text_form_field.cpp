@@ -3,7 +3,6 @@
 #include "app/widgets/icons.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
@@ -17,12 +16,48 @@ const char *passwordLabel = "Senha";
 
 constexpr int kBorder = 2;
 constexpr int kRadius = 4;
+constexpr int kLabelLeft = 12;
+constexpr int kFloatingTop = 4;
+constexpr qreal kFloatingScale = 0.8;
 
 } // namespace
 
+// The label, over the line edit: in the text's place while the field is empty and unfocused,
+// else small above it. The small one is the same font drawn scaled, not a font of its own
+// size: each font size is a font engine to find and load, which the first screen waits for.
+class VerdantaTextFormField::Label : public QWidget
+{
+public:
+    Label(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    bool floating = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QFontMetricsF metrics(font());
+        if (floating) {
+            p.setPen(QColor(0x55, 0x55, 0x55));
+            p.translate(kLabelLeft, kFloatingTop);
+            p.scale(kFloatingScale, kFloatingScale);
+            p.drawText(QPointF(0, metrics.ascent()), m_text);
+        } else {
+            p.setPen(QColor(0x66, 0x66, 0x66));
+            p.drawText(QPointF(kLabelLeft, (height() - metrics.height()) / 2 + metrics.ascent()), m_text);
+        }
+    }
+
+private:
+    QString m_text;
+};
+
 VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor &enabledBorder, const QColor &focusedBorder,
                                              const QColor &fill, std::function<void(const QString &)> onEnter, QWidget *parent)
-    : QWidget(parent), m_label(label), m_enabledBorder(enabledBorder), m_focusedBorder(focusedBorder), m_fill(fill)
+    : QWidget(parent), m_labelText(label), m_enabledBorder(enabledBorder), m_focusedBorder(focusedBorder), m_fill(fill)
 {
     setMaximumWidth(600);
     setMinimumWidth(120);
@@ -42,10 +77,6 @@ VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kBorder + 10, kBorder + 14, kBorder + 10, kBorder);
     layout->addWidget(m_edit);
-
-    m_floating = new QLabel(label, this);
-    m_floating->setObjectName(QStringLiteral("label"));
-    m_floating->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     if (label == QLatin1String(passwordLabel)) {
         m_toggle = new QToolButton(this);
@@ -70,9 +101,15 @@ VerdantaTextFormField::VerdantaTextFormField(const QString &label, const QColor 
         if (onEnter)
             onEnter(m_edit->text());
     });
+    m_label = new Label(label, this);
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
     updateLook();
+}
+
+bool VerdantaTextFormField::isLabelFloating() const
+{
+    return m_label->floating;
 }
 
 QString VerdantaTextFormField::text() const
@@ -126,19 +163,12 @@ void VerdantaTextFormField::resizeEvent(QResizeEvent *e)
 void VerdantaTextFormField::updateLook()
 {
     const bool floating = m_edit->hasFocus() || !m_edit->text().isEmpty();
-    if (floating != m_floatingShown || !m_floating->property("styled").toBool()) {
-        m_floatingShown = floating;
-        m_floating->setProperty("styled", true);
-        QFont f = font();
-        f.setPointSizeF(floating ? 8 : 11);
-        m_floating->setFont(f);
-        QPalette pal = m_floating->palette();
-        pal.setColor(QPalette::WindowText, floating ? QColor(0x55, 0x55, 0x55) : QColor(0x66, 0x66, 0x66));
-        m_floating->setPalette(pal);
-        m_floating->adjustSize();
+    if (floating != m_label->floating) {
+        m_label->floating = floating;
+        m_label->update();
     }
-    m_floating->move(12, floating ? 4 : (height() - m_floating->height()) / 2);
-    m_floating->raise();
+    m_label->resize(size());
+    m_label->raise();
     if (m_toggle) {
         const QLineEdit::EchoMode mode = m_hidden ? QLineEdit::Password : QLineEdit::Normal;
         if (m_edit->echoMode() != mode || m_toggle->icon().isNull()) {

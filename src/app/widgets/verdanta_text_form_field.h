@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -24,7 +23,9 @@ public:
                           const QColor &fill, std::function<void(const QString &)> onEnter = {},
                           QWidget *parent = nullptr);
 
-    QString label() const { return m_label; }
+    QString label() const { return m_labelText; }
+    // True while the label sits small above the text (there is text, or the focus).
+    bool isLabelFloating() const;
     QString text() const;
     void setText(const QString &text);
     QLineEdit *lineEdit() const { return m_edit; }
@@ -45,14 +46,14 @@ protected:
 private:
     void updateLook();
 
-    QString m_label;
+    QString m_labelText;
     QColor m_enabledBorder, m_focusedBorder, m_fill;
     QLineEdit *m_edit;
-    QLabel *m_floating;
+    class Label;
+    Label *m_label;
     QToolButton *m_toggle = nullptr;
     bool m_hidden = true;
     bool m_shownOnce = false;
-    bool m_floatingShown = false;
 };
 
 } // namespace brisqa

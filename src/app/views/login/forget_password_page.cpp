@@ -3,6 +3,8 @@
 #include "app/controllers/password_controllers.h"
 #include "app/routes/theme.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/image_view.h"
+#include "app/widgets/raw_images.h"
 #include "app/widgets/verdanta_submit_button.h"
 #include "app/widgets/verdanta_text_form_field.h"
 
@@ -21,9 +23,8 @@ ForgetPasswordPage::ForgetPasswordPage(AppContext &context, QWidget *parent) : Q
     setAccessibleName(QStringLiteral("Esqueceu a senha?"));
     m_controller = new ForgetPasswordController(context, this);
 
-    auto *logo = new QLabel;
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/logo_blue.png")).scaledToHeight(165, Qt::SmoothTransformation));
+    auto *logo = new ImageView(raw_images::image(raw_images::logoBlue));
+    logo->setFixedHeight(165);
     logo->setAccessibleName(QStringLiteral("Brisqa"));
 
     auto *card = new QFrame;

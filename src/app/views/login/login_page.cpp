@@ -3,6 +3,9 @@
 #include "app/controllers/login_controller.h"
 #include "app/routes/app_context.h"
 #include "app/routes/theme.h"
+#include "app/widgets/image_view.h"
+#include "app/widgets/link_button.h"
+#include "app/widgets/raw_images.h"
 #include "app/widgets/verdanta_submit_button.h"
 #include "app/widgets/verdanta_text_form_field.h"
 #include "services/session_store.h"
@@ -11,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,12 +39,9 @@ LoginPage::LoginPage(AppContext &context, const QString &email, QWidget *parent)
     const QColor secondary = QColor::fromRgba(theme::secondary);
     const QColor primary = QColor::fromRgba(theme::primary);
 
-    auto *logo = new QLabel(this);
+    // Drawn from the pixels built into the program: no file to read or decode.
+    auto *logo = new ImageView(raw_images::image(raw_images::logoBlue), this);
     logo->setObjectName(QStringLiteral("logo"));
-    logo->setAlignment(Qt::AlignCenter);
-    // The asset is drawn at its display height already.
-    const QPixmap pm(QStringLiteral(":/assets/images/logo_blue.png"));
-    logo->setPixmap(pm.height() == 165 ? pm : pm.scaledToHeight(165, Qt::SmoothTransformation));
     logo->setFixedHeight(165);
     logo->setAccessibleName(QStringLiteral("Brisqa"));
 
@@ -65,11 +64,9 @@ LoginPage::LoginPage(AppContext &context, const QString &email, QWidget *parent)
         m_submit->setAction(busy ? std::function<void()>() : std::function<void()>([this] { m_controller->submit(); }));
     });
 
-    auto *forgot = new QPushButton(QStringLiteral("Esqueceu a senha?"), this);
+    auto *forgot = new LinkButton(QStringLiteral("Esqueceu a senha?"), secondary, this);
     forgot->setObjectName(QStringLiteral("forgot"));
-    forgot->setCursor(Qt::PointingHandCursor);
-    theme::setVariant(forgot, "link");
-    connect(forgot, &QPushButton::clicked, this, [this] { m_controller->goToForgetPassword(); });
+    connect(forgot, &LinkButton::clicked, this, [this] { m_controller->goToForgetPassword(); });
 
     m_version = new QLabel(QStringLiteral("Versão: "), this);
     m_version->setObjectName(QStringLiteral("version"));
