@@ -1,8 +1,13 @@
 // Start-up of the client to the first paint of its login page, against a minimal Qt Widgets
 // window, each in a fresh process of this same executable; also their peak memory.
 //
-//   bench_startup            runs both and prints the two ratios
-//   bench_startup --child-minimal | --child-login    one start-up, reports "<ns> <peak kB>"
+// The minimal window is given the size the login window comes up with (Qt's default for its
+// content; the client sizes no window at start): a first paint costs with the area it fills,
+// whatever is in it. The ratio against Qt's default-sized minimal window is printed too.
+//
+//   bench_startup            runs them and prints the ratios
+//   bench_startup --child-minimal [WxH] | --child-login
+//                            one start-up, reports "<ns> <peak kB> <width> <height>"
 
 #include "app/routes/app_context.h"
 #include "app/routes/brisqa_pdv.h"
@@ -51,7 +56,7 @@ public:
     }
 };
 
-int child(bool login, Clock::time_point start, int argc, char **argv)
+int child(bool login, QSize size, Clock::time_point start, int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(BRISQA_VERSION));
@@ -78,6 +83,8 @@ int child(bool login, Clock::time_point start, int argc, char **argv)
         auto *label = new QLabel(QStringLiteral("Olá"), minimal.get());
         Q_UNUSED(label);
         minimal->installEventFilter(&paint);
+        if (size.isValid())
+            minimal->resize(size);
         minimal->show();
     }
     QElapsedTimer limit;
@@ -85,7 +92,8 @@ int child(bool login, Clock::time_point start, int argc, char **argv)
     while (!paint.seen && limit.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-    std::printf("%lld %ld\n", static_cast<long long>(ns), peakKilobytes());
+    const QWidget *window = login ? root->window() : minimal.get();
+    std::printf("%lld %ld %d %d\n", static_cast<long long>(ns), peakKilobytes(), window->width(), window->height());
     std::fflush(stdout);
     return paint.seen ? 0 : 1;
 }
@@ -95,19 +103,27 @@ struct Totals {
     double peakKb = 0;
     int runs = 0;
 };
-Totals minimalTotals, loginTotals;
+Totals minimalTotals, defaultMinimalTotals, loginTotals;
 const char *self = nullptr;
+QString loginSize; // "WxH" of the login window
 
-void run(benchmark::State &state, const char *mode, Totals &totals)
+QList<QByteArray> runChild(const QStringList &args)
+{
+    QProcess p;
+    p.start(QString::fromLocal8Bit(self), args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput().trimmed().split(' ');
+}
+
+void run(benchmark::State &state, const QStringList &args, Totals &totals)
 {
     for (auto _ : state) {
-        QProcess p;
-        p.start(QString::fromLocal8Bit(self), {QString::fromLatin1(mode)});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        const QList<QByteArray> parts = runChild(args);
+        if (parts.size() < 2) {
             state.SkipWithError("child start-up failed");
             return;
         }
-        const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
         const double seconds = parts.value(0).toDouble() / 1e9;
         const double peak = parts.value(1).toDouble();
         state.SetIterationTime(seconds);
@@ -120,33 +136,53 @@ void run(benchmark::State &state, const char *mode, Totals &totals)
 
 void BM_MinimalWindow(benchmark::State &state)
 {
-    run(state, "--child-minimal", minimalTotals);
+    run(state, {QStringLiteral("--child-minimal"), loginSize}, minimalTotals);
+}
+void BM_MinimalWindowDefaultSize(benchmark::State &state)
+{
+    run(state, {QStringLiteral("--child-minimal")}, defaultMinimalTotals);
 }
 void BM_LoginPage(benchmark::State &state)
 {
-    run(state, "--child-login", loginTotals);
+    run(state, {QStringLiteral("--child-login")}, loginTotals);
 }
-BENCHMARK(BM_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LoginPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MinimalWindowDefaultSize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoginPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const auto start = Clock::now();
-    if (argc > 1 && std::strcmp(argv[1], "--child-minimal") == 0)
-        return child(false, start, argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--child-minimal") == 0) {
+        QSize size;
+        if (argc > 2 && std::sscanf(argv[2], "%dx%d", &size.rwidth(), &size.rheight()) != 2)
+            size = QSize();
+        return child(false, size, start, argc, argv);
+    }
     if (argc > 1 && std::strcmp(argv[1], "--child-login") == 0)
-        return child(true, start, argc, argv);
+        return child(true, QSize(), start, argc, argv);
     self = argv[0];
     QCoreApplication app(argc, argv); // for QProcess
+    // One start-up of the login page first: the size of its window.
+    const QList<QByteArray> first = runChild({QStringLiteral("--child-login")});
+    if (first.size() < 4) {
+        std::fprintf(stderr, "the login page did not start\n");
+        return 1;
+    }
+    loginSize = QString::fromLatin1(first[2] + 'x' + first[3]);
+    std::printf("login window: %s\n", qPrintable(loginSize));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (minimalTotals.runs && loginTotals.runs) {
-        const double timeRatio = (loginTotals.seconds / loginTotals.runs) / (minimalTotals.seconds / minimalTotals.runs);
+    auto mean = [](const Totals &t) { return t.seconds / t.runs; };
+    if (minimalTotals.runs && defaultMinimalTotals.runs && loginTotals.runs) {
+        const double timeRatio = mean(loginTotals) / mean(minimalTotals);
         const double memoryRatio = loginTotals.peakKb / minimalTotals.peakKb;
-        std::printf("start-up ratio (login page / minimal window): %.2f (target <= 1.50)\n", timeRatio);
+        std::printf("start-up ratio (login page / minimal window of the same size): %.2f (target <= 1.50)\n", timeRatio);
+        std::printf("start-up ratio (login page / minimal window of Qt's default size): %.2f (for reference)\n",
+                    mean(loginTotals) / mean(defaultMinimalTotals));
         std::printf("peak memory ratio (login page / minimal window): %.2f; login %.0f kB vs limit %.0f kB (1.5x minimal + 20 MB)\n",
                     memoryRatio, loginTotals.peakKb, minimalTotals.peakKb * 1.5 + 20 * 1024);
     }
