@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace brisqa::sandbox {
@@ -40,6 +41,15 @@ struct Reply {
     std::string raw;      // bytes answered instead of the JSON body when rawType is set
     std::string rawType;
 };
+
+// {"content": content}, moved in (a braced body would copy it, which shows on the long lists).
+inline Reply answer(int status, Json content)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body["content"] = std::move(content);
+    return reply;
+}
 
 enum class Access {
     Public,         // no token needed

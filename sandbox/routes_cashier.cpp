@@ -47,7 +47,7 @@ Reply check(Api &api, Call &call)
     content["id"] = c["id"];
     content["created_at"] = c["created_at"];
     content["start_amount"] = centsText(c["start_cents"]);
-    return Reply{200, {{"content", content}}};
+    return answer(200, std::move(content));
 }
 
 Reply open(Api &api, Call &call)
@@ -62,7 +62,7 @@ Reply open(Api &api, Call &call)
             {call.companyId, call.userId, toCents(amount), now, now});
     const std::int64_t id = db.lastInsertId();
     tx.commit();
-    return Reply{201, {{"content", {{"id", id}}}}};
+    return answer(201, {{"id", id}});
 }
 
 Reply changeStart(Api &api, Call &call)
@@ -76,7 +76,7 @@ Reply changeStart(Api &api, Call &call)
         invalid("Caixa fechado");
     db.exec("UPDATE cashiers SET start_cents = ?, updated_at = ? WHERE id = ?", {toCents(amount), localStamp(nowMs()), id});
     tx.commit();
-    return Reply{200, {{"content", {{"id", id}}}}};
+    return answer(200, {{"id", id}});
 }
 
 Reply close(Api &api, Call &call)
@@ -98,7 +98,7 @@ Reply close(Api &api, Call &call)
             "WHERE id = ?",
             {call.userId, toCents(*end), toCents(*deposit), note.empty() ? SqlValue(nullptr) : SqlValue(note), now, now, *id});
     tx.commit();
-    return Reply{200, {{"content", {{"id", *id}}}}};
+    return answer(200, {{"id", *id}});
 }
 
 Reply reopen(Api &api, Call &call)
@@ -115,7 +115,7 @@ Reply reopen(Api &api, Call &call)
             "updated_at = ? WHERE id = ?",
             {localStamp(nowMs()), last});
     tx.commit();
-    return Reply{200, {{"content", {{"id", last}}}}};
+    return answer(200, {{"id", last}});
 }
 
 Reply list(Api &api, Call &call)
@@ -139,7 +139,7 @@ Reply list(Api &api, Call &call)
         item["end_amount"] = c["end_cents"].is_null() ? Json(nullptr) : Json(centsText(c["end_cents"]));
         out.push_back(item);
     }
-    return Reply{200, {{"content", {{"cashier", out}}}}};
+    return answer(200, {{"cashier", out}});
 }
 
 Json entryCashierJson(Db &db, const Json &e)
@@ -174,7 +174,7 @@ Reply cashierEntries(Api &api, Call &call)
     for (const Json &e : db.rows(std::string(kEntrySelect) + "WHERE e.cashier_id = ? AND e.deleted_at IS NULL ORDER BY e.id",
                                  {call.pathId()}))
         out.push_back(entryCashierJson(db, e));
-    return Reply{200, {{"content", out}}};
+    return answer(200, std::move(out));
 }
 
 Reply cashierSales(Api &api, Call &call)
@@ -188,7 +188,7 @@ Reply cashierSales(Api &api, Call &call)
     Json out = Json::array();
     for (Json &sale : saleJsons(db, call, ids))
         out.push_back(std::move(sale));
-    return Reply{200, {{"content", out}}};
+    return answer(200, std::move(out));
 }
 
 Reply postEntry(Api &api, Call &call)
@@ -217,7 +217,7 @@ Reply postEntry(Api &api, Call &call)
              localStamp(now)});
     const std::int64_t id = db.lastInsertId();
     tx.commit();
-    return Reply{201, {{"content", {{"id", id}}}}};
+    return answer(201, {{"id", id}});
 }
 
 Reply dayEntries(Api &api, Call &call)
@@ -255,7 +255,7 @@ Reply dayEntries(Api &api, Call &call)
         item["deleted_at"] = e["deleted_at"];
         out.push_back(item);
     }
-    return Reply{200, {{"content", {{"entries", out}}}}};
+    return answer(200, {{"entries", out}});
 }
 
 } // namespace
@@ -315,7 +315,7 @@ void registerCashier(Api &api)
     api.on("DELETE", "/private/v1/cashiers", Access::Private, [&api](Call &c) { return close(api, c); });
     api.on("PUT", R"(/private/v1/cashiers/(\d+))", Access::Private, [&api](Call &c) { return changeStart(api, c); });
     api.on("GET", R"(/private/v1/cashiers/(\d+))", Access::Private,
-           [&api](Call &c) { return Reply{200, {{"content", positionJson(api.db(), c, c.pathId())}}}; });
+           [&api](Call &c) { return answer(200, positionJson(api.db(), c, c.pathId())); });
     api.on("GET", R"(/private/v1/cashiers/(\d+)/entries)", Access::Private, [&api](Call &c) { return cashierEntries(api, c); });
     api.on("GET", R"(/private/v1/cashiers/(\d+)/sales)", Access::Private, [&api](Call &c) { return cashierSales(api, c); });
     api.on("GET", "/private/v1/entries/list", Access::Private, [&api](Call &c) { return dayEntries(api, c); });

@@ -139,7 +139,7 @@ Reply products(Api &api, Call &call)
     for (const Json &row : api.db().rows("SELECT * FROM items WHERE company_id = ? AND type = 'Product' ORDER BY name",
                                          {call.companyId}))
         list.push_back(productJson(call, row));
-    return Reply{200, {{"content", list}}};
+    return answer(200, std::move(list));
 }
 
 Reply productByBarcode(Api &api, Call &call)
@@ -151,7 +151,7 @@ Reply productByBarcode(Api &api, Call &call)
                             {call.companyId, *code});
     if (row.is_null())
         notFound("Produto não encontrado");
-    return Reply{200, {{"content", productJson(call, row)}}};
+    return answer(200, productJson(call, row));
 }
 
 Reply items(Api &api, Call &call)
@@ -166,7 +166,7 @@ Reply items(Api &api, Call &call)
                  "ORDER BY CASE type WHEN 'Combo' THEN 0 WHEN 'Service' THEN 1 ELSE 2 END, name",
                  {call.companyId, search, containsPattern(search), search}))
         list.push_back(itemJson(db, call, row));
-    return Reply{200, {{"content", list}}};
+    return answer(200, std::move(list));
 }
 
 Reply services(Api &api, Call &call)
@@ -175,7 +175,7 @@ Reply services(Api &api, Call &call)
     for (const Json &row : api.db().rows("SELECT * FROM items WHERE company_id = ? AND type = 'Service' ORDER BY name",
                                          {call.companyId}))
         list.push_back(serviceJson(call, row));
-    return Reply{200, {{"content", list}}};
+    return answer(200, std::move(list));
 }
 
 Reply materials(Api &api, Call &call)
@@ -241,7 +241,7 @@ Reply adjust(Api &api, Call &call)
     db.exec("INSERT INTO adjusts (item_id, reason, entry, quantity, status, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
             {id, reason, static_cast<std::int64_t>(entry), quantity, status, call.userId, localStamp(nowMs())});
     tx.commit();
-    return Reply{201, {{"content", {{"id", id}, {"available", available + (entry ? quantity : -quantity)}}}}};
+    return answer(201, {{"id", id}, {"available", available + (entry ? quantity : -quantity)}});
 }
 
 Json simpleList(Db &db, const std::string &sql, const std::vector<SqlValue> &params)
@@ -265,16 +265,16 @@ void registerCatalogue(Api &api)
     api.on("POST", "/materials", Access::Private, [&api](Call &c) { return createMaterial(api, c); });
     api.on("POST", R"(/private/v1/adjusts/(\d+))", Access::Private, [&api](Call &c) { return adjust(api, c); });
     api.on("GET", "/private/v1/categories/list", Access::Private, [&api](Call &c) {
-        return Reply{200, {{"content", {{"categories", simpleList(api.db(),
+        return answer(200, {{"categories", simpleList(api.db(),
                                                                   "SELECT id, name FROM categories WHERE company_id = ? "
                                                                   "AND kind = 'EXPENSE' ORDER BY name",
-                                                                  {c.companyId})}}}}};
+                                                                  {c.companyId})}});
     });
     api.on("GET", "/private/v1/company_payment_methods/list", Access::Private, [&api](Call &c) {
-        return Reply{200, {{"content", simpleList(api.db(),
+        return answer(200, simpleList(api.db(),
                                                   "SELECT id, name, sefaz_id FROM payment_methods WHERE company_id = ? "
                                                   "ORDER BY position, id",
-                                                  {c.companyId})}}};
+                                                  {c.companyId}));
     });
     api.on("GET", "/private/v1/payment_method_flags/list", Access::Private, [&api](Call &c) {
         Json list = Json::array();
@@ -282,25 +282,25 @@ void registerCatalogue(Api &api)
             row["image_url"] = pictureUrl(c, row["image_url"]);
             list.push_back(std::move(row));
         }
-        return Reply{200, {{"content", list}}};
+        return answer(200, std::move(list));
     });
     api.on("GET", "/private/v1/states/list", Access::Private, [&api](Call &c) {
         const std::int64_t country = queryInt(c, "country_id").value_or(1);
-        return Reply{200, {{"content", simpleList(api.db(),
+        return answer(200, simpleList(api.db(),
                                                   "SELECT id, short_name, full_name FROM states WHERE country_id = ? "
                                                   "ORDER BY full_name",
-                                                  {country})}}};
+                                                  {country}));
     });
     api.on("GET", "/private/v1/cities/list", Access::Private, [&api](Call &c) {
         auto state = queryInt(c, "state_id");
         if (!state)
             invalid("Parâmetro obrigatório: state_id");
-        return Reply{200, {{"content", simpleList(api.db(), "SELECT id, name FROM cities WHERE state_id = ? ORDER BY name",
-                                                  {*state})}}};
+        return answer(200, simpleList(api.db(), "SELECT id, name FROM cities WHERE state_id = ? ORDER BY name",
+                                                  {*state}));
     });
     api.on("GET", "/private/v1/channels/list", Access::Private, [&api](Call &c) {
-        return Reply{200, {{"content", simpleList(api.db(), "SELECT id, name FROM channels WHERE company_id = ? ORDER BY id",
-                                                  {c.companyId})}}};
+        return answer(200, simpleList(api.db(), "SELECT id, name FROM channels WHERE company_id = ? ORDER BY id",
+                                                  {c.companyId}));
     });
 }
 

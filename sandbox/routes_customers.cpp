@@ -70,7 +70,7 @@ Reply search(Api &api, Call &call)
                                  "OR phone_digits LIKE ?) ORDER BY short_name LIMIT 50",
                                  {call.companyId, text, like, like, like, digitsLike, digitsLike}))
         list.push_back(customerJson(db, c));
-    return Reply{200, {{"content", {{"contacts", list}}}}};
+    return answer(200, {{"contacts", list}});
 }
 
 Reply show(Api &api, Call &call)
@@ -95,7 +95,7 @@ Reply show(Api &api, Call &call)
         sales.push_back(sale);
     }
     out["sales"] = sales;
-    return Reply{200, {{"content", out}}};
+    return answer(200, std::move(out));
 }
 
 // A positive id of a row of the table, or nothing for 0 / null.
@@ -210,7 +210,7 @@ Reply create(Api &api, Call &call)
     const std::int64_t id = save(db, call, std::nullopt);
     Json c = customerJson(db, db.row("SELECT * FROM customers WHERE id = ?", {id}));
     tx.commit();
-    return Reply{201, {{"content", c}}};
+    return answer(201, std::move(c));
 }
 
 Reply update(Api &api, Call &call)
@@ -225,7 +225,7 @@ Reply update(Api &api, Call &call)
     save(db, call, id);
     Json c = customerJson(db, db.row("SELECT * FROM customers WHERE id = ?", {id}));
     tx.commit();
-    return Reply{200, {{"content", c}}};
+    return answer(200, std::move(c));
 }
 
 } // namespace

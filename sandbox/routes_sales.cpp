@@ -235,7 +235,7 @@ Reply createSale(Api &api, Call &call)
     }
     Json sale = saleJson(db, call, saleId);
     tx.commit();
-    return Reply{201, {{"content", {{"sale", sale}}}}};
+    return answer(201, {{"sale", sale}});
 }
 
 Json ownSale(Db &db, const Call &call, std::int64_t saleId)
@@ -250,7 +250,7 @@ Reply showSale(Api &api, Call &call)
 {
     std::lock_guard lock(api.db().mutex());
     ownSale(api.db(), call, call.pathId());
-    return Reply{200, {{"content", saleJson(api.db(), call, call.pathId())}}};
+    return answer(200, saleJson(api.db(), call, call.pathId()));
 }
 
 Reply listSales(Api &api, Call &call)
@@ -281,11 +281,11 @@ Reply listSales(Api &api, Call &call)
     for (Json &sale : saleJsons(db, call, ids))
         list.push_back(std::move(sale));
     Json content = Json::object();
-    content["sales"] = list;
+    content["sales"] = std::move(list);
     content["total"] = count;
     content["page"] = page;
     content["paginates_per"] = perPage;
-    return Reply{200, {{"content", content}}};
+    return answer(200, std::move(content));
 }
 
 Reply cancelSale(Api &api, Call &call)
@@ -311,7 +311,7 @@ Reply cancelSale(Api &api, Call &call)
             "WHERE id IN (SELECT item_id FROM sale_items WHERE sale_id = ? AND item_type = 'Product')",
             {saleId, saleId});
     tx.commit();
-    return Reply{200, {{"content", {{"id", saleId}, {"status", "DELETED"}}}}};
+    return answer(200, {{"id", saleId}, {"status", "DELETED"}});
 }
 
 Reply reportCfe(Api &api, Call &call)
@@ -348,7 +348,7 @@ Reply reportCfe(Api &api, Call &call)
                        : SqlValue(localStamp(nowMs())),
              saleId});
     tx.commit();
-    return Reply{200, {{"content", {{"result", "success"}, {"sale_id", saleId}}}}};
+    return answer(200, {{"result", "success"}, {"sale_id", saleId}});
 }
 
 Reply emailNfce(Api &api, Call &call)
@@ -369,7 +369,7 @@ Reply emailNfce(Api &api, Call &call)
               "Segue o documento fiscal da sua compra. Chave de acesso: " + sale["access_key"].get<std::string>() + "\n\n"
                   + sale["authorization_xml"].get<std::string>());
     tx.commit();
-    return Reply{200, {{"content", {{"sent", true}}}}};
+    return answer(200, {{"sent", true}});
 }
 
 Reply issueNfce(Api &api, Call &call)
@@ -380,7 +380,7 @@ Reply issueNfce(Api &api, Call &call)
     ownSale(db, call, saleId);
     Json content = issueNfceFor(db, call.companyId, saleId);
     tx.commit();
-    return Reply{201, {{"content", content}}};
+    return answer(201, std::move(content));
 }
 
 } // namespace

@@ -57,7 +57,7 @@ Reply forgotPassword(Api &api, Call &call)
                       + ". Recebemos um pedido de recuperação de senha. Procure o administrador da unidade "
                         "para definir uma nova senha.");
     // The same answer whether or not the address is known.
-    return Reply{201, {{"content", {{"sent", true}}}}};
+    return answer(201, {{"sent", true}});
 }
 
 Reply changePassword(Api &api, Call &call)
@@ -71,7 +71,7 @@ Reply changePassword(Api &api, Call &call)
     if (user.is_null() || !verifyPassword(current, user["password_hash"]))
         invalid("Senha atual incorreta");
     db.exec("UPDATE users SET password_hash = ? WHERE id = ?", {hashPassword(next), call.userId});
-    return Reply{201, {{"content", {{"changed", true}}}}};
+    return answer(201, {{"changed", true}});
 }
 
 Reply changeCompany(Api &api, Call &call)
@@ -81,7 +81,7 @@ Reply changeCompany(Api &api, Call &call)
     if (db.scalar("SELECT COUNT(*) FROM memberships WHERE user_id = ? AND company_id = ?", {call.userId, companyId})
         == 0)
         refuse(401, "Unidade não permitida para este usuário");
-    return Reply{201, {{"content", issueToken(db, call.userId, companyId)}}};
+    return answer(201, issueToken(db, call.userId, companyId));
 }
 
 Reply users(Api &api, Call &call)
@@ -91,7 +91,7 @@ Reply users(Api &api, Call &call)
                                        "WHERE m.company_id = ? ORDER BY u.name",
                                        {call.companyId}))
         list.push_back(userJson(call, u));
-    return Reply{200, {{"content", list}}};
+    return answer(200, std::move(list));
 }
 
 } // namespace

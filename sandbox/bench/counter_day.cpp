@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@ struct Client {
     httplib::Client http;
     httplib::Headers headers;
     std::vector<double> latencies; // milliseconds
+    std::vector<std::pair<std::string, double>> byKind; // "GET /private/v1/sales/list", ms
     int failures = 0;
 
     explicit Client(int port) : http("127.0.0.1", port) { http.set_keep_alive(false); }
@@ -38,8 +41,13 @@ struct Client {
         httplib::Result r = std::string(method) == "GET" ? http.Get(path, headers)
                                                          : http.Post(path, headers, body, "application/json; charset=utf-8");
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (timed)
+        if (timed) {
             latencies.push_back(ms);
+            std::string kind = path.substr(0, path.find('?'));
+            if (!kind.empty() && std::isdigit(static_cast<unsigned char>(kind.back())))
+                kind = kind.substr(0, kind.find_last_of('/') + 1) + ":id";
+            byKind.emplace_back(std::string(method) + ' ' + kind, ms);
+        }
         if (!r || r->status >= 300) {
             ++failures;
             return Json();
@@ -149,6 +157,13 @@ int main(int argc, char **argv)
     std::printf("requests/s: %.0f\n", static_cast<double>(all.size()) / seconds);
     std::printf("latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(all, 0.5), percentile(all, 0.9),
                 percentile(all, 0.99), percentile(all, 1.0));
+    std::map<std::string, std::vector<double>> kinds;
+    for (const Client &c : pool)
+        for (const auto &[kind, ms] : c.byKind)
+            kinds[kind].push_back(ms);
+    for (const auto &[kind, values] : kinds)
+        std::printf("  %-48s n %4zu  p50 %6.2f  p99 %6.2f  max %6.2f\n", kind.c_str(), values.size(), percentile(values, 0.5),
+                    percentile(values, 0.99), percentile(values, 1.0));
     std::printf("sign-in ms (password hash, apart): p50 %.1f\n", percentile(signinMs, 0.5));
     std::printf("failed requests: %d\n", failures);
     std::filesystem::remove_all(dir);
