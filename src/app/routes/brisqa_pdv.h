@@ -18,7 +18,7 @@ class Navigator;
 //
 // The first screen draws nothing through the theme's stylesheet, so the stylesheet is
 // installed once that screen has been painted (or as soon as another route opens, whichever
-// comes first): the window appears without waiting for every widget to be styled twice.
+// comes first): the window appears without waiting for the stylesheet to reach every widget.
 class BrisqaPDV : public QObject
 {
     Q_OBJECT
