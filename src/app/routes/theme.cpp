@@ -48,9 +48,6 @@ QPushButton[variant="text"] {
   background: transparent; color: %1; border: none; padding: 6px 8px; font-weight: 600;
 }
 QPushButton[variant="text"]:focus { text-decoration: underline; }
-QPushButton[variant="link"] { background: transparent; color: %3; border: none; padding: 2px; }
-QPushButton[variant="link"]:focus { text-decoration: underline; }
-QPushButton[variant="link"]:hover { text-decoration: underline; }
 QFrame[variant="card"] { background: white; border-radius: 10px; }
 QDialog[variant="route"] { background: white; border-radius: 6px; }
 QLabel[variant="dialogTitle"] { font-size: 18pt; font-weight: 600; color: black; }

@@ -49,7 +49,7 @@ double relativeLuminance(const QColor &c);
 QColor iconColorOver(const QColor &background);
 
 // Marks a push button with one of the stylesheet's variants: "raised", "success" (green), "outlined",
-// "text", "link", "grey".
+// "text", "grey". A text link is a LinkButton, which draws itself.
 void setVariant(QWidget *w, const char *variant);
 
 } // namespace brisqa::theme
