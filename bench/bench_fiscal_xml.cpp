@@ -1,7 +1,7 @@
 // Fiscal XML of a 200-item sale: composing the CF-e sale data and the receipt XML, and the
 // whole SAT round trip through the emulated SAT library (compose, issue, read the CF-e back).
 
-#include "app/models/sale.h"
+#include "models/sale.h"
 #include "services/cupom_service.h"
 #include "services/nfc_service.h"
 #include "services/sat_service.h"

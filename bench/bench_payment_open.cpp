@@ -2,9 +2,9 @@
 // a cart of one row. Prints the ratio of the two; the large cart should cost less than twice
 // the small one.
 
-#include "app/models/sale_cart.h"
-#include "app/routes/app_context.h"
-#include "app/views/sales/sales_modal.h"
+#include "models/sale_cart.h"
+#include "shell/app_context.h"
+#include "views/sales/sales_modal.h"
 #include "services/api_service.h"
 #include "services/network_service.h"
 #include "services/session_store.h"

@@ -1,7 +1,7 @@
 // The two paper documents of a 200-item sale: the receipt without fiscal value (from its
 // receipt map) and the CF-e extract (from the issued CF-e text, read into its view).
-#include "services/escpos/fiscal_document.h"
-#include "services/escpos/receipt_layout.h"
+#include "printing/escpos/fiscal_document.h"
+#include "printing/escpos/receipt_layout.h"
 #include "services/xml_map_reader.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Reading the catalogue answer (10,000 items) into records, against the bare JSON parse of the
 // same bytes. Prints the ratio of the two; records should cost at most twice the parse.
 
-#include "app/models/item.h"
+#include "models/item.h"
 #include "ratio_reporter.h"
 
 #include <QByteArray>

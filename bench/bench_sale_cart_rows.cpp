@@ -4,9 +4,9 @@
 //
 //   bench_sale_cart_rows     prints both times and their ratio (target <= 2.00)
 
-#include "app/routes/app_context.h"
-#include "app/routes/theme.h"
-#include "app/views/sales/sales_page.h"
+#include "shell/app_context.h"
+#include "shell/theme.h"
+#include "views/sales/sales_page.h"
 #include "services/api_service.h"
 #include "services/network_service.h"
 #include "services/session_store.h"

@@ -4,11 +4,11 @@
 //
 //   bench_scan_to_row
 
-#include "app/models/sale_cart.h"
-#include "app/routes/app_context.h"
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
-#include "app/views/sales/sales_page.h"
+#include "models/sale_cart.h"
+#include "shell/app_context.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "views/sales/sales_page.h"
 #include "services/api_service.h"
 #include "services/network_service.h"
 #include "services/session_store.h"

@@ -9,9 +9,9 @@
 //   bench_startup --child-minimal [WxH] | --child-login
 //                            one start-up, reports "<ns> <peak kB> <width> <height>"
 
-#include "app/routes/app_context.h"
-#include "app/routes/brisqa_pdv.h"
-#include "app/routes/navigator.h"
+#include "shell/app_context.h"
+#include "shell/brisqa_pdv.h"
+#include "routes/navigator.h"
 #include "services/api_service.h"
 #include "services/network_service.h"
 #include "services/session_store.h"

@@ -1,4 +1,4 @@
-#include "app/controllers/application_controller.h"
+#include "controllers/application_controller.h"
 
 #include "services/api_service.h"
 #include "services/session_store.h"

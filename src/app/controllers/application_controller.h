@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/models/company.h"
-#include "app/models/professional.h"
+#include "models/company.h"
+#include "models/professional.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "app/controllers/cashier_controller.h"
+#include "controllers/cashier_controller.h"
 
-#include "app/routes/app_context.h"
-#include "app/routes/navigator.h"
-#include "app/views/home/home_page.h"
-#include "app/widgets/message_dialog.h"
+#include "shell/app_context.h"
+#include "routes/navigator.h"
+#include "views/home/home_page.h"
+#include "widgets/message_dialog.h"
 #include "services/api_service.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "app/controllers/sales_controller.h"
+#include "controllers/sales_controller.h"
 
-#include "app/routes/app_context.h"
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
-#include "app/views/home/home_page.h"
-#include "app/widgets/message_dialog.h"
+#include "shell/app_context.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "views/home/home_page.h"
+#include "widgets/message_dialog.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
 

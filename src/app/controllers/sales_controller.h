@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/company.h"
+#include "models/company.h"
 #include "services/json_node.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
-#include "app/routes/app_pages.h"
+#include "routes/app_pages.h"
 
-#include "app/views/login/login_page.h"
+#include "views/login/login_page.h"
 
 namespace brisqa {
 

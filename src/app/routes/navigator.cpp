@@ -1,6 +1,6 @@
-#include "app/routes/navigator.h"
+#include "routes/navigator.h"
 
-#include "app/routes/theme.h"
+#include "shell/theme.h"
 
 #include <QApplication>
 #include <QDialog>

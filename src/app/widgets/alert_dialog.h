@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/icons.h"
+#include "widgets/icons.h"
 
 #include <QDialog>
 #include <QStringList>

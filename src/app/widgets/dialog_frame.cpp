@@ -1,4 +1,4 @@
-#include "app/widgets/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 #include <QDialog>
 #include <QLabel>

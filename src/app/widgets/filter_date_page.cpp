@@ -1,8 +1,8 @@
-#include "app/widgets/filter_date_page.h"
+#include "widgets/filter_date_page.h"
 
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
-#include "app/widgets/icons.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "widgets/icons.h"
 #include "services/text_forms.h"
 
 #include <QCalendarWidget>

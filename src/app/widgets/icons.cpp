@@ -1,4 +1,4 @@
-#include "app/widgets/icons.h"
+#include "widgets/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/widgets/image_view.h"
+#include "widgets/image_view.h"
 
 #include <QPainter>
 

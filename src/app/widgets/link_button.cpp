@@ -1,4 +1,4 @@
-#include "app/widgets/link_button.h"
+#include "widgets/link_button.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "app/widgets/message_dialog.h"
+#include "widgets/message_dialog.h"
 
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "app/widgets/money_field.h"
+#include "widgets/money_field.h"
 
-#include "app/widgets/number_formatter.h"
+#include "widgets/number_formatter.h"
 #include "services/text_forms.h"
 
 #include <QHBoxLayout>

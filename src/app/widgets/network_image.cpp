@@ -1,4 +1,4 @@
-#include "app/widgets/network_image.h"
+#include "widgets/network_image.h"
 
 #include <QLinearGradient>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "app/widgets/number_formatter.h"
+#include "widgets/number_formatter.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
-#include "app/widgets/paged_table.h"
+#include "widgets/paged_table.h"
 
-#include "app/routes/theme.h"
-#include "app/widgets/icons.h"
+#include "shell/theme.h"
+#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

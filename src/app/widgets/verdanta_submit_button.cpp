@@ -1,4 +1,4 @@
-#include "app/widgets/verdanta_submit_button.h"
+#include "widgets/verdanta_submit_button.h"
 
 #include <QPainter>
 #include <QTimer>

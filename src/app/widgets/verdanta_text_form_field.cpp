@@ -1,6 +1,6 @@
-#include "app/widgets/verdanta_text_form_field.h"
+#include "widgets/verdanta_text_form_field.h"
 
-#include "app/widgets/icons.h"
+#include "widgets/icons.h"
 
 #include <QEvent>
 #include <QLineEdit>

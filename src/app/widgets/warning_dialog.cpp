@@ -1,8 +1,8 @@
-#include "app/widgets/warning_dialog.h"
+#include "widgets/warning_dialog.h"
 
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
-#include "app/widgets/icons.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "widgets/icons.h"
 
 #include <QLabel>
 #include <QPushButton>

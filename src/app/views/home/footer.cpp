@@ -1,8 +1,8 @@
-#include "app/views/home/footer.h"
+#include "views/home/footer.h"
 
-#include "app/models/company.h"
-#include "app/routes/app_context.h"
-#include "app/widgets/icons.h"
+#include "models/company.h"
+#include "shell/app_context.h"
+#include "widgets/icons.h"
 #include "services/network_service.h"
 #include "services/session_store.h"
 #include "services/text_forms.h"

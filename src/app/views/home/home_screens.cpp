@@ -1,7 +1,7 @@
-#include "app/views/home/home_screens.h"
+#include "views/home/home_screens.h"
 
-#include "app/routes/app_context.h"
-#include "app/views/sales/sales_page.h"
+#include "shell/app_context.h"
+#include "views/sales/sales_page.h"
 
 namespace brisqa {
 

@@ -1,12 +1,12 @@
-#include "app/views/login/forget_password_page.h"
+#include "views/login/forget_password_page.h"
 
-#include "app/controllers/password_controllers.h"
-#include "app/routes/theme.h"
-#include "app/widgets/icons.h"
-#include "app/widgets/image_view.h"
-#include "app/widgets/raw_images.h"
-#include "app/widgets/verdanta_submit_button.h"
-#include "app/widgets/verdanta_text_form_field.h"
+#include "controllers/forget_password_controller.h"
+#include "shell/theme.h"
+#include "widgets/icons.h"
+#include "widgets/image_view.h"
+#include "widgets/raw_images.h"
+#include "widgets/verdanta_submit_button.h"
+#include "widgets/verdanta_text_form_field.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "app/views/login/login_page.h"
+#include "views/login/login_page.h"
 
-#include "app/controllers/login_controller.h"
-#include "app/routes/app_context.h"
-#include "app/routes/theme.h"
-#include "app/widgets/image_view.h"
-#include "app/widgets/link_button.h"
-#include "app/widgets/raw_images.h"
-#include "app/widgets/verdanta_submit_button.h"
-#include "app/widgets/verdanta_text_form_field.h"
+#include "controllers/login_controller.h"
+#include "shell/app_context.h"
+#include "shell/theme.h"
+#include "widgets/image_view.h"
+#include "widgets/link_button.h"
+#include "widgets/raw_images.h"
+#include "widgets/verdanta_submit_button.h"
+#include "widgets/verdanta_text_form_field.h"
 #include "services/session_store.h"
 
 #include <QCoreApplication>

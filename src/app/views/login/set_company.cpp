@@ -1,11 +1,11 @@
-#include "app/views/login/set_company.h"
+#include "views/login/set_company.h"
 
-#include "app/controllers/application_controller.h"
+#include "controllers/application_controller.h"
 
-#include "app/routes/app_context.h"
-#include "app/routes/navigator.h"
-#include "app/views/home/home_page.h"
-#include "app/widgets/message_dialog.h"
+#include "shell/app_context.h"
+#include "routes/navigator.h"
+#include "views/home/home_page.h"
+#include "widgets/message_dialog.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
 

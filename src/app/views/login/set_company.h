@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/company.h"
+#include "models/company.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/views/sales/barcode_listener.h"
+#include "views/sales/barcode_listener.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

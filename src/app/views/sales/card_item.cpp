@@ -1,6 +1,6 @@
-#include "app/views/sales/card_item.h"
+#include "views/sales/card_item.h"
 
-#include "app/widgets/network_image.h"
+#include "widgets/network_image.h"
 #include "services/text_forms.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/tap_frame.h"
+#include "widgets/tap_frame.h"
 
 #include <functional>
 

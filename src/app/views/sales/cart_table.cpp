@@ -1,8 +1,8 @@
-#include "app/views/sales/cart_table.h"
+#include "views/sales/cart_table.h"
 
-#include "app/models/sale_cart.h"
-#include "app/routes/theme.h"
-#include "app/widgets/icons.h"
+#include "models/sale_cart.h"
+#include "shell/theme.h"
+#include "widgets/icons.h"
 #include "services/text_forms.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "app/views/sales/code_area.h"
+#include "views/sales/code_area.h"
 
-#include "app/routes/theme.h"
-#include "app/views/sales/barcode_listener.h"
+#include "shell/theme.h"
+#include "views/sales/barcode_listener.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

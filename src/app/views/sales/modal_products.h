@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/item.h"
+#include "models/item.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,12 +1,12 @@
-#include "app/views/sales/modal_professional.h"
+#include "views/sales/modal_professional.h"
 
-#include "app/routes/app_context.h"
-#include "app/routes/async_apply.h"
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
-#include "app/widgets/flow_layout.h"
-#include "app/widgets/network_image.h"
-#include "app/widgets/tap_frame.h"
+#include "shell/app_context.h"
+#include "routes/async_apply.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/network_image.h"
+#include "widgets/tap_frame.h"
 #include "services/api_service.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/professional.h"
+#include "models/professional.h"
 
 #include <QDialog>
 #include <QList>

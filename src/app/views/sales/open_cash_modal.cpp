@@ -1,12 +1,12 @@
-#include "app/views/sales/open_cash_modal.h"
+#include "views/sales/open_cash_modal.h"
 
-#include "app/widgets/dialog_frame.h"
-#include "app/controllers/cashier_controller.h"
-#include "app/routes/app_context.h"
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
-#include "app/views/home/home_page.h"
-#include "app/widgets/money_field.h"
+#include "widgets/dialog_frame.h"
+#include "controllers/cashier_controller.h"
+#include "shell/app_context.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "views/home/home_page.h"
+#include "widgets/money_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/payment.h"
+#include "models/payment.h"
 #include "services/json_node.h"
 
 #include <QDialog>

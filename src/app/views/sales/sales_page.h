@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/models/check_cashier.h"
-#include "app/models/item.h"
+#include "models/check_cashier.h"
+#include "models/item.h"
 
 #include <QJsonArray>
 #include <QList>

@@ -1,13 +1,13 @@
-#include "app/views/sales/sales_page.h"
+#include "views/sales/sales_page.h"
 
-#include "app/models/product.h"
-#include "app/models/sale_cart.h"
-#include "app/routes/app_context.h"
-#include "app/views/sales/cod_modal.h"
-#include "app/views/sales/code_area.h"
-#include "app/views/sales/kg_modal.h"
-#include "app/views/sales/modal_products.h"
-#include "app/widgets/warning_dialog.h"
+#include "models/product.h"
+#include "models/sale_cart.h"
+#include "shell/app_context.h"
+#include "views/sales/modal_cod.h"
+#include "views/sales/code_area.h"
+#include "views/sales/modal_kg.h"
+#include "views/sales/modal_products.h"
+#include "widgets/warning_dialog.h"
 #include "services/api_service.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
-#include "app/views/sales/sales_page.h"
+#include "views/sales/sales_page.h"
 
-#include "app/controllers/sales_controller.h"
-#include "app/routes/app_context.h"
-#include "app/views/sales/sales_modal.h"
+#include "controllers/sales_controller.h"
+#include "shell/app_context.h"
+#include "views/sales/sales_modal.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
-#include "app/views/sales/sales_page.h"
+#include "views/sales/sales_page.h"
 
-#include "app/views/sales/modal_professional.h"
-#include "app/views/sales/modal_sales_type.h"
+#include "views/sales/modal_professional.h"
+#include "views/sales/modal_customers.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "app/views/sales/value_entry_dialog.h"
+#include "views/sales/value_entry_dialog.h"
 
-#include "app/routes/theme.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "app/views/users/change_password_modal.h"
+#include "views/users/change_password_modal.h"
 
-#include "app/widgets/dialog_frame.h"
-#include "app/controllers/password_controllers.h"
-#include "app/routes/app_context.h"
-#include "app/routes/navigator.h"
-#include "app/routes/theme.h"
+#include "widgets/dialog_frame.h"
+#include "controllers/change_password_controller.h"
+#include "shell/app_context.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

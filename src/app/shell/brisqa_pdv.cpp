@@ -1,0 +1,65 @@
+#include "shell/brisqa_pdv.h"
+
+#include "shell/app_context.h"
+#include "routes/app_pages.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace brisqa {
+
+BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
+{
+    initResources();
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (!theme::installLocale(*app))
+            qWarning("Portuguese translations of the standard controls not found");
+        theme::applyPalette(*app);
+    }
+    m_window = std::make_unique<QWidget>();
+    m_window->setObjectName(QStringLiteral("brisqaWindow"));
+    m_window->setWindowTitle(QStringLiteral("Brisqa"));
+    m_window->setAccessibleName(QStringLiteral("Brisqa"));
+    m_window->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_navigator = new Navigator(m_window.get());
+    m_context.navigator = m_navigator;
+}
+
+BrisqaPDV::~BrisqaPDV() = default;
+
+void BrisqaPDV::start()
+{
+    m_firstPage = AppPages::routes().value(AppPages::initial)(m_context);
+    m_firstPage->installEventFilter(this);
+    connect(m_navigator, &Navigator::routeOpened, this, [this](QWidget *route) {
+        if (route != m_firstPage)
+            applyStyleSheet();
+    });
+    m_navigator->replaceAll(m_firstPage);
+    m_window->show();
+}
+
+bool BrisqaPDV::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_firstPage && event->type() == QEvent::Paint && !m_styled) {
+        // After this paint has been flushed to the screen.
+        QMetaObject::invokeMethod(this, &BrisqaPDV::applyStyleSheet, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BrisqaPDV::applyStyleSheet()
+{
+    if (m_styled)
+        return;
+    m_styled = true;
+    if (m_firstPage)
+        m_firstPage->removeEventFilter(this);
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        theme::applyStyleSheet(*app);
+}
+
+} // namespace brisqa

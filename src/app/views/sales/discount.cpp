@@ -1,0 +1,100 @@
+#include "views/sales/discount.h"
+
+#include "widgets/dialog_frame.h"
+#include "routes/navigator.h"
+#include "shell/theme.h"
+#include "widgets/money_field.h"
+#include "services/text_forms.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brisqa {
+
+DiscountDialog::DiscountDialog(std::function<void(double)> onApply, std::function<void(double)> onChange,
+                               std::function<void(const QString &)> onReason, double current, double maximum,
+                               const QString &reason, bool reasonShown, QWidget *parent)
+    : QDialog(parent), m_onApply(std::move(onApply)), m_onChange(std::move(onChange)),
+      m_onReason(std::move(onReason)), m_maximum(maximum)
+{
+    QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Desconto"), 380, 14);
+    m_amount = new MoneyField(QStringLiteral("R$ "), text::amount(current), this);
+    layout->addWidget(m_amount);
+    m_maximumLabel = new QLabel(QStringLiteral("Valor Máximo para Desconto: ") + text::money(maximum), this);
+    m_maximumLabel->setObjectName(QStringLiteral("maximum"));
+    layout->addWidget(m_maximumLabel);
+    if (reasonShown) {
+        m_reason = new QLineEdit(reason, this);
+        m_reason->setObjectName(QStringLiteral("reason"));
+        m_reason->setPlaceholderText(QStringLiteral("Motivo do desconto"));
+        m_reason->setMinimumHeight(36);
+        layout->addWidget(m_reason);
+    }
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
+    m_apply = new QPushButton(QStringLiteral("Aplicar"), this);
+    m_apply->setObjectName(QStringLiteral("apply"));
+    for (QPushButton *b : {close, m_apply}) {
+        b->setAutoDefault(false);
+        theme::setVariant(b, "text");
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, &DiscountDialog::apply);
+    connect(amountField(), &QLineEdit::textChanged, this, &DiscountDialog::validate);
+    connect(amountField(), &QLineEdit::selectionChanged, this, &DiscountDialog::validate);
+    setFocusProxy(m_amount);
+    validate();
+    // Valid stays false until the field first reports a change (its selection once shown).
+    m_valid = false;
+    m_apply->setEnabled(false);
+}
+
+DiscountDialog *DiscountDialog::open(Navigator *nav, std::function<void(double)> onApply,
+                                     std::function<void(double)> onChange, std::function<void(const QString &)> onReason,
+                                     double current, double maximum, const QString &reason, bool reasonShown)
+{
+    auto *dialog = new DiscountDialog(std::move(onApply), std::move(onChange), std::move(onReason), current, maximum,
+                                      reason, reasonShown, nav->window());
+    nav->push(dialog, Navigator::Outside::Closes);
+    return dialog;
+}
+
+QLineEdit *DiscountDialog::amountField() const
+{
+    return m_amount->lineEdit();
+}
+
+double DiscountDialog::typedValue() const
+{
+    return m_amount->value().value_or(0.0);
+}
+
+void DiscountDialog::validate()
+{
+    // Compared in cents: a maximum such as 3 x 6,10 is 18,299999... and 18,30 must pass.
+    m_valid = qRound64(typedValue() * 100.0) <= qRound64(m_maximum * 100.0);
+    m_apply->setEnabled(m_valid);
+}
+
+void DiscountDialog::apply()
+{
+    if (!m_valid)
+        return;
+    const double v = typedValue();
+    const QString reason = m_reason ? m_reason->text() : QString();
+    if (m_onApply)
+        m_onApply(v);
+    if (m_onChange)
+        m_onChange(0.0);
+    if (m_onReason)
+        m_onReason(reason);
+    accept();
+}
+
+} // namespace brisqa

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "printing/escpos/fiscal_document.h"
+#include "platform/raw_printer.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace brisqa {
+
+// Prints the two paper documents on the receipt printer "PRINTER_BRISQA". Stateless: make one
+// per print. The outcome reaches the screen through `showMessage` (the transient message bar).
+class PrinterController
+{
+public:
+    using ShowMessage = std::function<void(const QString &)>;
+
+    explicit PrinterController(ShowMessage showMessage = {},
+                               std::string printerName = platform::receiptPrinterName);
+
+    // The receipt without fiscal value of the receipt map. Completes once the job is with the
+    // spooler, after "Cupom impresso com sucesso." has been shown; throws PrintError (a
+    // SpoolerError for the spooler's own failures, "Erro na impresão, tente novamente" when the
+    // spooler does not confirm the job).
+    QCoro::Task<> printCustomLayout(QVariantMap receipt);
+    // The same for the fiscal document view.
+    QCoro::Task<> printNFE(escpos::FiscalDocumentView view);
+    // The issued CF-e or NFC-e read into the fiscal document view; nothing when it cannot be
+    // read for any reason. Never throws.
+    static std::optional<escpos::FiscalDocumentView> parseXml(const QString &xml);
+
+private:
+    void print(const QByteArray &bytes);
+
+    ShowMessage m_showMessage;
+    std::string m_printerName;
+};
+
+} // namespace brisqa
