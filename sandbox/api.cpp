@@ -1,6 +1,8 @@
 #include "api.h"
 
-#include "support.h"
+#include "clock.h"
+#include "money.h"
+#include "tokens.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,10 @@
 #include "nfce.h"
 
 #include "api.h"
-#include "support.h"
+#include "clock.h"
+#include "markup.h"
+#include "money.h"
+#include "services/check_digits.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -103,16 +106,7 @@ Json contentOf(const Json &sale)
 
 } // namespace
 
-int accessKeyCheckDigit(const std::string &digits43)
-{
-    int sum = 0, weight = 2;
-    for (auto it = digits43.rbegin(); it != digits43.rend(); ++it) {
-        sum += (*it - '0') * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int rest = sum % 11;
-    return rest < 2 ? 0 : 11 - rest;
-}
+int accessKeyCheckDigit(const std::string &digits43) { return mod11Digit(digits43, kAccessKeyMaxWeight); }
 
 Json issueNfceFor(Db &db, std::int64_t companyId, std::int64_t saleId)
 {

@@ -1,6 +1,8 @@
 // Appointments with their change history, and the report of sales per professional.
 #include "api.h"
-#include "support.h"
+#include "clock.h"
+#include "markup.h"
+#include "money.h"
 
 #include <cstdio>
 

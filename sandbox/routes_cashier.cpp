@@ -1,6 +1,7 @@
 // The cash drawer: open, change the start amount, close, reopen; positions, lists, entries.
 #include "api.h"
-#include "support.h"
+#include "clock.h"
+#include "money.h"
 
 namespace brisqa::sandbox {
 

@@ -1,7 +1,8 @@
 // Products, services, combos, materials and stock adjustments; payment methods, card flags,
 // entry categories, states, cities and channels.
 #include "api.h"
-#include "support.h"
+#include "clock.h"
+#include "money.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // Customers: search, details with the last sales, registration and change.
 #include "api.h"
-#include "support.h"
+#include "clock.h"
+#include "money.h"
 
 namespace brisqa::sandbox {
 

@@ -1,18 +1,18 @@
-// Sales: recording (items, combo children, payments, stock, cashier entries), reading, the
-// day's list, cancellation, and the fiscal reports (CF-e from the counter, NFC-e e-mail).
+// Sales: recording (the checks of the cashier, customer and salesman; the rows themselves are
+// sale_recording.h's), reading, the day's list, cancellation, and the fiscal reports (CF-e from
+// the counter, NFC-e e-mail).
 #include "api.h"
+#include "clock.h"
+#include "money.h"
 #include "nfce.h"
-#include "support.h"
+#include "sale_recording.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 namespace brisqa::sandbox {
 
 namespace {
-
-constexpr const char *kCashSefazCode = "01";
 
 Json saleItemJson(const Json &row, const Json &parentItemId)
 {
@@ -30,98 +30,6 @@ Json saleItemJson(const Json &row, const Json &parentItemId)
     i["measurement_id"] = row["unit"];
     i["parent_id"] = parentItemId;
     return i;
-}
-
-struct ItemLine {
-    std::string type;
-    std::int64_t itemId;
-    Json stored; // the catalogue row
-    double price, qty, discount, subtotal;
-    std::string discountReason;
-    std::vector<ItemLine> children;
-};
-
-ItemLine readLine(Db &db, std::int64_t companyId, const Json &element, bool child)
-{
-    if (!element.is_object())
-        invalid("Campo inválido: sale_items");
-    ItemLine line;
-    line.type = needText(element, "item_type", true);
-    line.itemId = needInt(element, "item_id");
-    line.stored = db.row("SELECT * FROM items WHERE id = ? AND company_id = ? AND type = ?",
-                         {line.itemId, companyId, line.type});
-    if (line.stored.is_null() || line.type == "Material")
-        invalid("Item não encontrado: " + std::to_string(line.itemId));
-    line.price = needAmount(element, "price");
-    line.qty = needAmount(element, "qty");
-    line.discount = optAmount(element, "discount").value_or(0.0);
-    line.subtotal = needAmount(element, "subtotal");
-    line.discountReason = optText(element, "discount_reason").value_or("");
-    if (line.qty <= 0 || line.price < 0 || line.discount < 0 || line.subtotal < 0)
-        invalid("Quantidade ou valores inválidos no item " + std::to_string(line.itemId));
-    if (line.type == "Combo" && !child) {
-        for (const Json &c : needArray(element, "children_attributes")) {
-            ItemLine childLine = readLine(db, companyId, c, true);
-            if (optInt(c, "parent_id").value_or(line.itemId) != line.itemId)
-                invalid("Campo inválido: parent_id");
-            if (childLine.type == "Combo")
-                invalid("Combo dentro de combo não é permitido");
-            line.children.push_back(std::move(childLine));
-        }
-    }
-    return line;
-}
-
-void storeLine(Db &db, std::int64_t saleId, const ItemLine &line, std::optional<std::int64_t> parentRow, int position)
-{
-    const Json &s = line.stored;
-    db.exec("INSERT INTO sale_items (sale_id, parent_id, item_id, item_type, item_name, qty, price, discount, subtotal, "
-            "discount_reason, unit, ncm, cfop, origin_id, csosn, pis, cofins, position) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {saleId, parentRow ? SqlValue(*parentRow) : SqlValue(nullptr), line.itemId, line.type,
-             s["name"].get<std::string>(), line.qty, line.price, line.discount, line.subtotal, line.discountReason,
-             s["unit"].get<std::string>(), s["ncm"].is_null() ? SqlValue(nullptr) : SqlValue(s["ncm"].get<std::string>()),
-             s["cfop"].is_null() ? SqlValue(nullptr) : SqlValue(s["cfop"].get<std::string>()),
-             s["origin_id"].get<std::int64_t>(),
-             s["csosn"].is_null() ? SqlValue(nullptr) : SqlValue(s["csosn"].get<std::string>()),
-             s["pis"].is_null() ? SqlValue(nullptr) : SqlValue(s["pis"].get<std::string>()),
-             s["cofins"].is_null() ? SqlValue(nullptr) : SqlValue(s["cofins"].get<std::string>()),
-             static_cast<std::int64_t>(position)});
-    const std::int64_t rowId = db.lastInsertId();
-    if (line.type == "Product")
-        db.exec("UPDATE items SET available = COALESCE(available, 0) - ? WHERE id = ?", {line.qty, line.itemId});
-    int childPosition = 0;
-    for (const ItemLine &c : line.children)
-        storeLine(db, saleId, c, rowId, childPosition++);
-}
-
-struct PaymentLine {
-    std::int64_t methodId;
-    std::string sefaz;
-    std::int64_t cents;
-    std::int64_t parcels;
-    std::optional<std::string> nsu;
-    std::optional<std::int64_t> flagId;
-};
-
-std::int64_t readParcels(const Json &p)
-{
-    const Json &v = member(p, "parcels");
-    if (v.is_null())
-        return 0;
-    if (v.is_number_integer())
-        return v.get<std::int64_t>();
-    if (!v.is_string())
-        invalid("Campo inválido: parcels");
-    std::string text = v.get<std::string>();
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (text.empty())
-        return 0;
-    auto n = parseDecimal(text);
-    if (!n || *n != std::floor(*n) || *n < 0 || *n > 99)
-        invalid("Campo inválido: parcels");
-    return static_cast<std::int64_t>(*n);
 }
 
 Reply createSale(Api &api, Call &call)
@@ -143,96 +51,7 @@ Reply createSale(Api &api, Call &call)
     if (salesmanId && db.scalar("SELECT COUNT(*) FROM memberships WHERE user_id = ? AND company_id = ?",
                                 {*salesmanId, call.companyId}) == 0)
         invalid("Vendedor não encontrado");
-    std::int64_t total = toCents(needNumber(b, "total"));
-    const std::int64_t subtotal = toCents(needNumber(b, "subtotal"));
-    std::int64_t discount = toCents(needNumber(b, "discount"));
-    if (total < 0 || subtotal < 0 || discount < 0)
-        invalid("Valores negativos não são permitidos");
-    if (std::llabs(subtotal - discount - total) > 1)
-        invalid("Total difere de subtotal menos desconto");
-
-    std::vector<ItemLine> lines;
-    for (const Json &e : needArray(b, "sale_items"))
-        lines.push_back(readLine(db, call.companyId, e, false));
-    if (lines.empty())
-        invalid("A venda não tem itens");
-    std::int64_t linesTotal = 0, lineDiscounts = 0;
-    for (const ItemLine &l : lines) {
-        linesTotal += toCents(l.subtotal);
-        lineDiscounts += toCents(l.discount);
-    }
-    // A discount on the whole sale comes on top of the item discounts: the lines then add up
-    // to the total plus that part of the discount.
-    const std::int64_t saleDiscount = std::max<std::int64_t>(discount - lineDiscounts, 0);
-    if (std::llabs(linesTotal - (total + saleDiscount)) > static_cast<std::int64_t>(lines.size()))
-        invalid("Total difere da soma dos itens");
-
-    std::vector<PaymentLine> payments;
-    std::int64_t paid = 0;
-    for (const Json &p : needArray(b, "sale_payments")) {
-        if (!p.is_object())
-            invalid("Campo inválido: sale_payments");
-        PaymentLine line;
-        line.methodId = needInt(p, "company_payment_method_id");
-        Json method = db.row("SELECT sefaz_id FROM payment_methods WHERE id = ? AND company_id = ?",
-                             {line.methodId, call.companyId});
-        if (method.is_null())
-            invalid("Forma de pagamento não encontrada");
-        line.sefaz = method["sefaz_id"];
-        line.cents = toCents(needNumber(p, "amount"));
-        if (line.cents <= 0)
-            invalid("Valor de pagamento deve ser maior que zero");
-        line.parcels = readParcels(p);
-        line.nsu = optText(p, "nsu");
-        line.flagId = optInt(p, "payment_method_flag_id");
-        if (line.flagId && db.scalar("SELECT COUNT(*) FROM card_flags WHERE id = ?", {*line.flagId}) == 0)
-            invalid("Bandeira não encontrada");
-        paid += line.cents;
-        payments.push_back(std::move(line));
-    }
-    if (payments.empty())
-        invalid("A venda não tem pagamentos");
-    // Change comes out of the cash payments; a shortfall (a discount given on the whole sale)
-    // lowers the total, so that what was received is what the sale is worth.
-    if (paid > total) {
-        std::int64_t change = paid - total;
-        for (auto it = payments.rbegin(); it != payments.rend() && change > 0; ++it) {
-            if (it->sefaz != kCashSefazCode)
-                continue;
-            const std::int64_t taken = std::min(change, it->cents - 1);
-            it->cents -= taken;
-            change -= taken;
-        }
-        if (change > 0)
-            invalid("Pagamento maior que o total só é possível em dinheiro");
-    } else if (paid < total) {
-        discount += total - paid;
-        total = paid;
-    }
-
-    const std::int64_t now = nowMs();
-    db.exec("INSERT INTO sales (company_id, cashier_id, customer_id, salesman_id, created_by_id, total_cents, "
-            "subtotal_cents, discount_cents, status, source, created_at, created_day) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'DONE', 'PDV', ?, ?)",
-            {call.companyId, cashierId, customerId ? SqlValue(*customerId) : SqlValue(nullptr),
-             salesmanId ? SqlValue(*salesmanId) : SqlValue(nullptr), call.userId, total, subtotal, discount,
-             localStamp(now), localDay(now)});
-    const std::int64_t saleId = db.lastInsertId();
-    int position = 0;
-    for (const ItemLine &l : lines)
-        storeLine(db, saleId, l, std::nullopt, position++);
-    position = 0;
-    for (const PaymentLine &p : payments) {
-        db.exec("INSERT INTO sale_payments (sale_id, payment_method_id, amount_cents, parcels, nsu, flag_id, position) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {saleId, p.methodId, p.cents, p.parcels, p.nsu ? SqlValue(*p.nsu) : SqlValue(nullptr),
-                 p.flagId ? SqlValue(*p.flagId) : SqlValue(nullptr), static_cast<std::int64_t>(position++)});
-        db.exec("INSERT INTO entries (company_id, cashier_id, payment_method_id, sale_id, kind, operation, amount_cents, "
-                "description, created_by, created_at, created_day, updated_at) "
-                "VALUES (?, ?, ?, ?, 'SALE', 'C', ?, ?, ?, ?, ?, ?)",
-                {call.companyId, cashierId, p.methodId, saleId, p.cents, "Venda " + std::to_string(saleId), call.userId,
-                 localStamp(now), localDay(now), localStamp(now)});
-    }
+    const std::int64_t saleId = recordSale(db, {call.companyId, call.userId, nowMs()}, b);
     Json sale = saleJson(db, call, saleId);
     tx.commit();
     return answer(201, {{"sale", sale}});
@@ -301,15 +120,7 @@ Reply cancelSale(Api &api, Call &call)
         invalid("Venda já cancelada");
     if (db.scalar("SELECT COUNT(*) FROM cashiers WHERE id = ? AND closed_at IS NULL", {sale["cashier_id"]}) == 0)
         invalid("A venda pertence a um caixa fechado");
-    const std::int64_t now = nowMs();
-    db.exec("UPDATE sales SET status = 'DELETED', reason_for_cancel = ?, deleted_at = ?, deleted_by = ? WHERE id = ?",
-            {reason, localStamp(now), call.userId, saleId});
-    db.exec("UPDATE entries SET deleted_at = ?, updated_at = ? WHERE sale_id = ?", {localStamp(now), localStamp(now), saleId});
-    // What left the stock comes back.
-    db.exec("UPDATE items SET available = COALESCE(available, 0) + "
-            "(SELECT SUM(s.qty) FROM sale_items s WHERE s.sale_id = ? AND s.item_id = items.id AND s.item_type = 'Product') "
-            "WHERE id IN (SELECT item_id FROM sale_items WHERE sale_id = ? AND item_type = 'Product')",
-            {saleId, saleId});
+    cancelRecordedSale(db, saleId, reason, call.userId, nowMs());
     tx.commit();
     return answer(200, {{"id", saleId}, {"status", "DELETED"}});
 }

@@ -1,6 +1,7 @@
 // Sign-in, password recovery and change, change of company, the company's users.
 #include "api.h"
-#include "support.h"
+#include "clock.h"
+#include "tokens.h"
 
 namespace brisqa::sandbox {
 

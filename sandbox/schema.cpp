@@ -10,7 +10,7 @@ namespace brisqa::sandbox {
 
 namespace {
 
-// Version 1. Money is held in cents (INTEGER); times as text (see support.h) plus epoch
+// Version 1. Money is held in cents (INTEGER); times as text (see clock.h) plus epoch
 // milliseconds where they are filtered or ordered.
 const char *const kVersion1 = R"SQL(
 CREATE TABLE states (id INTEGER PRIMARY KEY, short_name TEXT NOT NULL, full_name TEXT NOT NULL,

@@ -1,7 +1,11 @@
 #include "seed.h"
 
+#include "clock.h"
 #include "db.h"
-#include "support.h"
+#include "money.h"
+#include "sale_recording.h"
+#include "services/check_digits.h"
+#include "tokens.h"
 
 #include <ctime>
 #include <map>
@@ -12,31 +16,15 @@ namespace brisqa::sandbox {
 namespace {
 
 // Check digits of Brazilian numbers and barcodes, so the demo data is well formed.
-std::string withCpfDigits(std::string base9)
+std::string withTwoCheckDigits(std::string base, int maxWeight)
 {
-    for (int round = 0; round < 2; ++round) {
-        int sum = 0, weight = static_cast<int>(base9.size()) + 1;
-        for (char c : base9)
-            sum += (c - '0') * weight--;
-        const int rest = sum % 11;
-        base9.push_back(static_cast<char>('0' + (rest < 2 ? 0 : 11 - rest)));
-    }
-    return base9;
+    for (int round = 0; round < 2; ++round)
+        base.push_back(static_cast<char>('0' + mod11Digit(base, maxWeight)));
+    return base;
 }
 
-std::string withCnpjDigits(std::string base12)
-{
-    for (int round = 0; round < 2; ++round) {
-        int sum = 0, weight = static_cast<int>(base12.size()) - 7;
-        for (char c : base12) {
-            sum += (c - '0') * weight;
-            weight = weight == 2 ? 9 : weight - 1;
-        }
-        const int rest = sum % 11;
-        base12.push_back(static_cast<char>('0' + (rest < 2 ? 0 : 11 - rest)));
-    }
-    return base12;
-}
+std::string withCpfDigits(std::string base9) { return withTwoCheckDigits(std::move(base9), kCpfMaxWeight); }
+std::string withCnpjDigits(std::string base12) { return withTwoCheckDigits(std::move(base12), kCnpjMaxWeight); }
 
 std::int64_t ean13(const std::string &base12)
 {
@@ -346,56 +334,47 @@ void seedCustomers(Db &db, CompanyCatalogue &c, const char *uf, const char *city
                                   localStamp(nowMs())}));
 }
 
-// A recorded sale with its payments and cashier entries, at a given time.
+// A sale recorded at a given time as the counter would have posted it, with its payments split
+// evenly over the methods (the last one taking the odd cents); a cancelled one is cancelled ten
+// minutes later. The catalogue's stock figures already count these sales.
 void pastSale(Db &db, const CompanyCatalogue &c, std::int64_t cashier, std::int64_t at, std::int64_t salesman,
               const std::vector<std::pair<std::int64_t, double>> &lines, const std::vector<std::string> &methods,
               bool cancelled)
 {
     std::int64_t total = 0;
-    std::vector<Json> rows;
+    Json items = Json::array();
     for (const auto &[itemId, qty] : lines) {
-        Json item = db.row("SELECT * FROM items WHERE id = ?", {itemId});
-        rows.push_back(item);
-        total += toCents(item["price_cents"].get<std::int64_t>() / 100.0 * qty);
+        const Json item = db.row("SELECT type, price_cents FROM items WHERE id = ?", {itemId});
+        const double price = item["price_cents"].get<std::int64_t>() / 100.0;
+        total += toCents(price * qty);
+        items.push_back({{"item_type", item["type"]}, {"item_id", itemId}, {"price", price}, {"qty", qty},
+                         {"discount", 0}, {"subtotal", price * qty}});
     }
-    const std::int64_t sale = insert(
-        db,
-        "INSERT INTO sales (company_id, cashier_id, customer_id, salesman_id, created_by_id, total_cents, subtotal_cents, "
-        "discount_cents, status, source, created_at, created_day, reason_for_cancel, deleted_at, deleted_by) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 'PDV', ?, ?, ?, ?, ?)",
-        {c.company, cashier, at % 3 ? SqlValue(c.customers[static_cast<std::size_t>(at / 60000 % 10)]) : SqlValue(nullptr),
-         salesman, c.operatorId, total, total, std::string(cancelled ? "DELETED" : "DONE"), localStamp(at), localDay(at),
-         cancelled ? SqlValue(std::string("Cliente desistiu da compra")) : SqlValue(nullptr),
-         cancelled ? SqlValue(localStamp(at + 600000)) : SqlValue(nullptr),
-         cancelled ? SqlValue(c.operatorId) : SqlValue(nullptr)});
-    std::int64_t position = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Json &r = rows[i];
-        const double price = r["price_cents"].get<std::int64_t>() / 100.0;
-        db.exec("INSERT INTO sale_items (sale_id, item_id, item_type, item_name, qty, price, discount, subtotal, unit, ncm, "
-                "cfop, origin_id, csosn, pis, cofins, position) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, '102', '49', "
-                "'49', ?)",
-                {sale, r["id"].get<std::int64_t>(), r["type"].get<std::string>(), r["name"].get<std::string>(),
-                 lines[i].second, price, price * lines[i].second, r["unit"].get<std::string>(),
-                 r["ncm"].is_null() ? SqlValue(nullptr) : SqlValue(r["ncm"].get<std::string>()),
-                 r["cfop"].is_null() ? SqlValue(nullptr) : SqlValue(r["cfop"].get<std::string>()), position++});
-    }
+    // The card payments carry an NSU made from the sale's id: the table's next row id.
+    const std::int64_t nextSale = db.scalar("SELECT COALESCE(MAX(id), 0) + 1 FROM sales");
+    Json payments = Json::array();
     std::int64_t left = total;
     for (std::size_t i = 0; i < methods.size(); ++i) {
         const std::int64_t amount = i + 1 == methods.size() ? left : total / static_cast<std::int64_t>(methods.size());
         left -= amount;
-        const std::int64_t method = c.methods.at(methods[i]);
-        db.exec("INSERT INTO sale_payments (sale_id, payment_method_id, amount_cents, parcels, nsu, position) "
-                "VALUES (?, ?, ?, ?, ?, ?)",
-                {sale, method, amount, std::int64_t{methods[i] == "Cartão de Crédito" ? 2 : 0},
-                 methods[i].rfind("Cartão", 0) == 0 ? SqlValue(std::to_string(100000 + sale * 7)) : SqlValue(nullptr),
-                 static_cast<std::int64_t>(i)});
-        db.exec("INSERT INTO entries (company_id, cashier_id, payment_method_id, sale_id, kind, operation, amount_cents, "
-                "description, created_by, created_at, created_day, updated_at, deleted_at) "
-                "VALUES (?, ?, ?, ?, 'SALE', 'C', ?, ?, ?, ?, ?, ?, ?)",
-                {c.company, cashier, method, sale, amount, "Venda " + std::to_string(sale), c.operatorId, localStamp(at),
-                 localDay(at), localStamp(at), cancelled ? SqlValue(localStamp(at + 600000)) : SqlValue(nullptr)});
+        payments.push_back({{"company_payment_method_id", c.methods.at(methods[i])},
+                            {"amount", amount / 100.0},
+                            {"parcels", methods[i] == "Cartão de Crédito" ? 2 : 0},
+                            {"nsu", methods[i].rfind("Cartão", 0) == 0 ? Json(std::to_string(100000 + nextSale * 7))
+                                                                        : Json(nullptr)}});
     }
+    const Json body = {{"cashier_id", cashier},
+                       {"customer_id", at % 3 ? Json(c.customers[static_cast<std::size_t>(at / 60000 % 10)]) : Json(nullptr)},
+                       {"salesman_id", salesman},
+                       {"total", total / 100.0},
+                       {"subtotal", total / 100.0},
+                       {"discount", 0},
+                       {"sale_items", std::move(items)},
+                       {"sale_payments", std::move(payments)}};
+    const std::int64_t sale = recordSale(db, {c.company, c.operatorId, at}, body, StockMovement::AlreadyCounted);
+    if (cancelled)
+        cancelRecordedSale(db, sale, "Cliente desistiu da compra", c.operatorId, at + 600000,
+                           StockMovement::AlreadyCounted);
 }
 
 void seedPastDays(Db &db, const CompanyCatalogue &c)

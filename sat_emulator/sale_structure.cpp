@@ -40,14 +40,6 @@ std::string sequenceError(const XmlElement &parent, std::initializer_list<Occurs
     return {};
 }
 
-const XmlElement *child(const XmlElement &parent, const char *name)
-{
-    for (const XmlElement &c : parent.children)
-        if (c.name == name)
-            return &c;
-    return nullptr;
-}
-
 bool digits(const std::string &s, std::size_t minLength, std::size_t maxLength)
 {
     if (s.size() < minLength || s.size() > maxLength)

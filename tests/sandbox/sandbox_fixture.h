@@ -3,7 +3,6 @@
 #pragma once
 
 #include "server.h"
-#include "support.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

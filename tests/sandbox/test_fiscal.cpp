@@ -1,5 +1,6 @@
 // Fiscal documents: NFC-e issue outside SP, the CF-e report from the counter, e-mail of the
 // document.
+#include "clock.h"
 #include "nfce.h"
 #include "sandbox_fixture.h"
 

@@ -1,4 +1,5 @@
 // Recording, reading, listing and cancelling sales.
+#include "money.h"
 #include "sandbox_fixture.h"
 
 #include <QTest>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/check_digits.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -66,13 +67,7 @@ inline QString schemaErrors(const QByteArray &xml, const QString &schemaFile)
 // The modulo-11 check digit of the first 43 digits of an access key.
 inline int accessKeyCheckDigit(const QString &key44)
 {
-    int sum = 0, weight = 2;
-    for (int i = 42; i >= 0; --i) {
-        sum += key44.at(i).digitValue() * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int rest = sum % 11;
-    return rest < 2 ? 0 : 11 - rest;
+    return mod11Digit(key44.left(43).toStdString(), kAccessKeyMaxWeight);
 }
 
 } // namespace brisqa::satfixture

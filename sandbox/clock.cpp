@@ -1,53 +1,14 @@
-#include "support.h"
+#include "clock.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <stdexcept>
-#include <vector>
 
 namespace brisqa::sandbox {
 
 namespace {
-
-constexpr int kIterations = 120000;
-
-std::string hex(const unsigned char *data, std::size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 15]);
-    }
-    return out;
-}
-
-std::string randomHex(std::size_t bytes)
-{
-    std::vector<unsigned char> buffer(bytes);
-    if (RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1)
-        throw std::runtime_error("no random bytes");
-    return hex(buffer.data(), bytes);
-}
-
-std::string pbkdf2(const std::string &password, const std::string &salt, int iterations)
-{
-    unsigned char out[32];
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.data()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), sizeof out, out)
-        != 1)
-        throw std::runtime_error("password hash failed");
-    return hex(out, sizeof out);
-}
 
 std::string format(std::int64_t ms, bool utc)
 {
@@ -174,103 +135,6 @@ std::optional<std::string> dayOf(const std::string &text)
     // A text with a zone names an instant: its day is the local day of that instant.
     const bool zoned = text.back() == 'Z' || (text.size() > 16 && (text[text.size() - 6] == '+' || text[text.size() - 6] == '-'));
     return zoned ? localDay(*ms) : text.substr(0, 10);
-}
-
-std::int64_t toCents(double value) { return std::llround(value * 100.0); }
-
-std::string centsText(std::int64_t cents)
-{
-    char buffer[32];
-    const bool negative = cents < 0;
-    const std::int64_t a = negative ? -cents : cents;
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", negative ? "-" : "", static_cast<long long>(a / 100),
-                  static_cast<long long>(a % 100));
-    return buffer;
-}
-
-std::string decimalText(double value)
-{
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, end);
-    if (text.find_first_of(".en") == std::string::npos)
-        text += ".0";
-    return text;
-}
-
-std::optional<double> parseDecimal(const std::string &text)
-{
-    if (text.empty() || text.size() > 32)
-        return std::nullopt;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            digits = true;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            return std::nullopt;
-    }
-    if (!digits)
-        return std::nullopt;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::string hashPassword(const std::string &password)
-{
-    const std::string salt = randomHex(16);
-    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + salt + "$" + pbkdf2(password, salt, kIterations);
-}
-
-bool verifyPassword(const std::string &password, const std::string &stored)
-{
-    const auto a = stored.find('$');
-    const auto b = stored.find('$', a + 1);
-    const auto c = stored.find('$', b + 1);
-    if (a == std::string::npos || b == std::string::npos || c == std::string::npos
-        || stored.substr(0, a) != "pbkdf2-sha256")
-        return false;
-    int iterations = 0;
-    const std::string count = stored.substr(a + 1, b - a - 1);
-    auto [ptr, ec] = std::from_chars(count.data(), count.data() + count.size(), iterations);
-    if (ec != std::errc() || iterations < 1000)
-        return false;
-    return sameText(pbkdf2(password, stored.substr(b + 1, c - b - 1), iterations), stored.substr(c + 1));
-}
-
-std::string newToken() { return randomHex(32); }
-
-std::string sha256Hex(const std::string &text)
-{
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), out, &size, EVP_sha256(), nullptr);
-    return hex(out, size);
-}
-
-bool sameText(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string escapeMarkup(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
 }
 
 } // namespace brisqa::sandbox
