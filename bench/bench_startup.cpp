@@ -1,9 +1,11 @@
 // Start-up of the client to the first paint of its login page, against a minimal Qt Widgets
 // window, each in a fresh process of this same executable; also their peak memory.
 //
-// The minimal window is given the size the login window comes up with (Qt's default for its
-// content; the client sizes no window at start): a first paint costs with the area it fills,
-// whatever is in it. The ratio against Qt's default-sized minimal window is printed too.
+// The minimal window is given the size the login window comes up with (its first-run size, on
+// the one 1920 x 1080 offscreen screen every child runs on): a first paint costs with the area
+// it fills, whatever is in it. The ratio against Qt's default-sized minimal window is printed
+// too. The children share user settings of their own (not the user's): the first start writes
+// the window's geometry there and the measured ones restore it, as an everyday start does.
 //
 //   bench_startup            runs them and prints the ratios
 //   bench_startup --child-minimal [WxH] | --child-login
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -106,10 +109,12 @@ struct Totals {
 Totals minimalTotals, defaultMinimalTotals, loginTotals;
 const char *self = nullptr;
 QString loginSize; // "WxH" of the login window
+QProcessEnvironment childEnvironment;
 
 QList<QByteArray> runChild(const QStringList &args)
 {
     QProcess p;
+    p.setProcessEnvironment(childEnvironment);
     p.start(QString::fromLocal8Bit(self), args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
@@ -165,6 +170,17 @@ int main(int argc, char **argv)
         return child(true, QSize(), start, argc, argv);
     self = argv[0];
     QCoreApplication app(argc, argv); // for QProcess
+    QTemporaryDir dir;
+    QFile screens(dir.filePath(QStringLiteral("screens.json")));
+    if (!screens.open(QIODevice::WriteOnly)
+        || screens.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080}]})") < 0) {
+        std::fprintf(stderr, "cannot write the screen configuration\n");
+        return 1;
+    }
+    screens.close();
+    childEnvironment = QProcessEnvironment::systemEnvironment();
+    childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens.fileName());
+    childEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     // One start-up of the login page first: the size of its window.
     const QList<QByteArray> first = runChild({QStringLiteral("--child-login")});
     if (first.size() < 4) {

@@ -14,6 +14,7 @@
 #include "services/api_service.h"
 #include "services/network_service.h"
 #include "services/session_store.h"
+#include "support/scratch_settings.h"
 #include "support/task_outcome.h"
 
 #include <QLabel>
@@ -32,6 +33,7 @@ class SaleEndToEndTest : public QObject {
 private slots:
     void saleIsRecordedInTheCashier()
     {
+        ScratchUserSettings userSettings;
         Served served;
         Settings settings = Settings::defaults();
         settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(served.port());
@@ -41,8 +43,9 @@ private slots:
         NetworkService network(false);
         AppContext context{settings, store, api, network};
         BrisqaPDV root(context);
-        root.window()->resize(1024, 768);
         root.start();
+        root.window()->setWindowState(Qt::WindowNoState);
+        root.window()->resize(1024, 768);
         Navigator *nav = root.navigator();
 
         const auto signedIn = outcomeOf(api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234")));

@@ -9,7 +9,9 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +58,68 @@ protected:
 private:
     std::function<void()> m_onPress;
 };
+
+// What a widget asks for, and the least it can do with.
+QSize wanted(const QWidget *w)
+{
+    return w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+}
+
+QSize least(const QWidget *w)
+{
+    return w->minimumSizeHint().expandedTo(w->minimumSize());
+}
+
+const QString dialogScrollName = QStringLiteral("routeScroll");
+
+// Moves the dialog's content, its layout and the size limits set on it, into a scroll area
+// that becomes the dialog's only content; what the layout holds keeps its order and its
+// focus chain.
+void wrapInScrollArea(QDialog *dialog)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("routeContent"));
+    content->setMinimumSize(dialog->minimumSize());
+    content->setMaximumSize(dialog->maximumSize());
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    content->setLayout(dialog->layout()); // takes the layout off the dialog, with its widgets
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setObjectName(dialogScrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The dialog's own background shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+// The size of a dialog in a window that leaves it `room`. A dialog that cannot be laid out in
+// that room (its content would be cut) scrolls its content from then on, and takes no more
+// than the room; the scroll bars it needs come on top of its content's size.
+QSize fitDialog(QDialog *dialog, const QSize &room)
+{
+    auto *scroll = dialog->findChild<QScrollArea *>(dialogScrollName, Qt::FindDirectChildrenOnly);
+    if (!scroll) {
+        const QSize need = least(dialog);
+        if ((need.width() <= room.width() && need.height() <= room.height()) || !dialog->layout())
+            return wanted(dialog).boundedTo(room).boundedTo(dialog->maximumSize());
+        wrapInScrollArea(dialog);
+        scroll = dialog->findChild<QScrollArea *>(dialogScrollName, Qt::FindDirectChildrenOnly);
+    }
+    const QWidget *content = scroll->widget();
+    const QSize want = wanted(content).boundedTo(content->maximumSize());
+    QSize size = want.boundedTo(room);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    if (want.height() > room.height())
+        size.setWidth(qMin(room.width(), size.width() + bar));
+    if (want.width() > room.width())
+        size.setHeight(qMin(room.height(), size.height() + bar));
+    return size;
+}
 
 } // namespace
 
@@ -247,9 +311,8 @@ void Navigator::layoutOverlays()
             r.barrier->setGeometry(area);
             r.barrier->raise();
         }
-        QWidget *d = r.widget;
-        QSize size = d->sizeHint().expandedTo(d->minimumSizeHint()).expandedTo(d->minimumSize());
-        size = size.boundedTo(area.size() - QSize(16, 16)).boundedTo(d->maximumSize());
+        auto *d = static_cast<QDialog *>(r.widget.data());
+        const QSize size = fitDialog(d, area.size() - QSize(16, 16));
         d->resize(size);
         d->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
         d->raise();

@@ -19,6 +19,10 @@ namespace brisqa {
 // a nested event loop; when it finishes (accept, reject, Escape, a tap on the barrier when
 // allowed) it leaves the stack and is deleted later. Covered routes cannot take the keyboard
 // focus. The transient message bar sits above every route.
+//
+// A dialog is never larger than the window: one that cannot be laid out in it has its content
+// moved into a scroll area (once, when that first happens), so that all of it, its buttons
+// included, can still be reached.
 class Navigator : public QObject
 {
     Q_OBJECT

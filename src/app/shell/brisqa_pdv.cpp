@@ -4,6 +4,7 @@
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
+#include "shell/window_geometry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -24,6 +25,7 @@ BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_
     m_window->setWindowTitle(QStringLiteral("Brisqa"));
     m_window->setAccessibleName(QStringLiteral("Brisqa"));
     m_window->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_geometry = std::make_unique<WindowGeometry>(m_window.get());
     m_navigator = new Navigator(m_window.get());
     m_context.navigator = m_navigator;
 }
@@ -32,6 +34,7 @@ BrisqaPDV::~BrisqaPDV() = default;
 
 void BrisqaPDV::start()
 {
+    m_geometry->restore();
     m_firstPage = AppPages::routes().value(AppPages::initial)(m_context);
     m_firstPage->installEventFilter(this);
     connect(m_navigator, &Navigator::routeOpened, this, [this](QWidget *route) {

@@ -8,6 +8,7 @@
 #include "services/network_service.h"
 #include "services/session_store.h"
 #include "support/recording_http_server.h"
+#include "support/scratch_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,9 +34,14 @@ struct ShellRig {
         root = std::make_unique<BrisqaPDV>(*context);
         root->window()->resize(1024, 768);
     }
+    // The root started, its window shown at the size it was given before (not the size the
+    // client would choose on this screen): the tests lay their screens out at a size they know.
     void start()
     {
+        const QSize size = root->window()->size();
         root->start();
+        root->window()->setWindowState(Qt::WindowNoState);
+        root->window()->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(root->window()));
     }
     Navigator *nav() const { return root->navigator(); }
@@ -53,6 +59,7 @@ struct ShellRig {
             + d->findChild<QPushButton *>(QStringLiteral("button"))->text();
     }
 
+    ScratchUserSettings userSettings; // first: the root writes to it until it goes
     RecordingHttpServer server;
     SessionStore store;
     Settings settings;

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QTest>
 
 using namespace brisqa;
@@ -154,6 +157,35 @@ private slots:
         auto *below = nav->routes().first()->findChild<QLineEdit *>();
         below->setFocus();
         QTRY_VERIFY(inside->hasFocus());
+    }
+
+    // A dialog that cannot be laid out in the window stays inside it and scrolls, its button
+    // within reach; once the window has room, all of it shows without scrolling.
+    void dialogLargerThanTheWindowScrolls()
+    {
+        auto *d = new QDialog;
+        d->setMinimumWidth(900);
+        auto *layout = new QVBoxLayout(d);
+        auto *tall = new QWidget(d);
+        tall->setMinimumHeight(900);
+        layout->addWidget(tall);
+        auto *ok = new QPushButton(QStringLiteral("Ok"), d);
+        connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+        layout->addWidget(ok, 0, Qt::AlignRight);
+        nav->push(d);
+        QVERIFY(window->rect().contains(d->geometry()));
+        auto *scroll = d->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->widget()->isAncestorOf(ok));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0 && scroll->horizontalScrollBar()->maximum() > 0);
+        scroll->ensureWidgetVisible(ok, 0, 0);
+        QVERIFY(scroll->viewport()->rect().contains(QRect(ok->mapTo(scroll->viewport(), QPoint()), ok->size())));
+
+        window->resize(1000, 1100);
+        QVERIFY(window->rect().contains(d->geometry()));
+        QVERIFY(d->width() >= 900 && d->height() >= 900);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() == 0 && scroll->horizontalScrollBar()->maximum() == 0);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(nav->depth(), 1);
     }
 
     void messageBarAboveEverything()

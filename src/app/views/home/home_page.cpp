@@ -4,6 +4,7 @@
 #include "shell/app_context.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
+#include "shell/window_geometry.h"
 #include "views/home/footer.h"
 #include "views/home/home_screens.h"
 #include "views/login/login_page.h"
@@ -57,6 +58,8 @@ HomePage::HomePage(AppContext &context, int firstScreen, QWidget *parent)
 {
     setObjectName(QStringLiteral("homePage"));
     setAccessibleName(QStringLiteral("Início"));
+    // Through the window's layout this is also the smallest the window can then be made.
+    setMinimumSize(WindowGeometry::workingMinimum);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -304,6 +307,8 @@ void HomePage::signOut()
     if (w->isMinimized())
         w->showNormal();
     w->setWindowState(Qt::WindowNoState);
+    // The working screens' minimum leaves with them: the login page fits a smaller window.
+    w->setMinimumSize(0, 0);
     w->resize(800, 800);
     if (QScreen *screen = w->screen()) {
         const QRect area = screen->availableGeometry();

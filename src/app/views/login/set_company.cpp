@@ -43,7 +43,9 @@ CompanySelectionDialog::CompanySelectionDialog(AppContext &context, QList<Compan
     layout->addWidget(title);
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
-    const int columns = qMin(3, qMax(1, int(m_companies.size())));
+    // Up to three columns, as many as the window has room for (it leaves 8 around a dialog).
+    const int room = parent ? parent->width() - 16 - layout->contentsMargins().left() - layout->contentsMargins().right() : 3 * 270;
+    const int columns = qBound(1, (room + 10) / 270, qMin(3, qMax(1, int(m_companies.size()))));
     for (int i = 0; i < m_companies.size(); ++i) {
         auto *b = new QPushButton(m_companies[i].name.value_or(QString()), this);
         b->setObjectName(QStringLiteral("company%1").arg(i));

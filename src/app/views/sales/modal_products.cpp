@@ -61,8 +61,9 @@ ProductsListView::ProductsListView(QWidget *parent) : QScrollArea(parent)
     setObjectName(QStringLiteral("productsList"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    // The dialog is laid out once when it opens: the list takes its full height from the start.
-    setMinimumHeight(maxHeight);
+    // The dialog is laid out once when it opens: the list takes its full height from the start,
+    // or what a low window leaves of it.
+    setMinimumHeight(minHeight);
     setMaximumHeight(maxHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTimer::singleShot(loadingMs, this, [this] {
@@ -70,6 +71,11 @@ ProductsListView::ProductsListView(QWidget *parent) : QScrollArea(parent)
         rebuild();
     });
     rebuild();
+}
+
+QSize ProductsListView::sizeHint() const
+{
+    return {QScrollArea::sizeHint().width(), maxHeight};
 }
 
 double ProductsListView::initialQuantity(const Item &item)

@@ -28,9 +28,13 @@ class ProductsListView : public QScrollArea
     Q_OBJECT
 public:
     static constexpr int maxHeight = 550;
+    static constexpr int minHeight = 240; // in a window too low for maxHeight
     static constexpr int loadingMs = 1000;
 
     explicit ProductsListView(QWidget *parent = nullptr);
+
+    // The full height, whatever the list holds: the dialog is sized once, when it opens.
+    QSize sizeHint() const override;
 
     // Redraws the list for this search text and these results.
     void setContent(const QString &searchText, const QList<Item> &results);

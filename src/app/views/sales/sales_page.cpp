@@ -264,8 +264,14 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     leftLayout->setContentsMargins(0, 0, 4, 0);
     leftLayout->setSpacing(12);
     m_grid = new QuickPickGrid(this);
-    m_grid->setParent(left);
-    leftLayout->addWidget(m_grid);
+    // The cards scroll on their own, so that the cart below them stays in view.
+    m_gridScroll = new QScrollArea(left);
+    m_gridScroll->setObjectName(QStringLiteral("quickPickScroll"));
+    m_gridScroll->setWidgetResizable(true);
+    m_gridScroll->setFrameShape(QFrame::NoFrame);
+    m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_gridScroll->setWidget(m_grid);
+    leftLayout->addWidget(m_gridScroll, 1);
     CartTable::Actions actions;
     actions.increase = [this](int i) { increaseQuantity(i); };
     actions.decrease = [this](int i) { decreaseQuantity(i); };
@@ -273,8 +279,9 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     actions.remove = [this](int i) { confirmRemoveRow(i); };
     actions.comboDetails = [this](int i) { openComboDetails(i); };
     m_table = new CartTable(m_cart, std::move(actions), left);
-    leftLayout->addWidget(m_table);
-    leftLayout->addStretch();
+    // Both start from their minimum; the cart grows first, up to its maximum, and the cards
+    // take what is left.
+    leftLayout->addWidget(m_table, 1000);
     leftScroll->setWidget(left);
     columns->addWidget(leftScroll, 2);
 
@@ -377,8 +384,12 @@ void SalesPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     const QWidget *w = window();
-    m_grid->resizeCards(CardItem::sizeFor(w->width()));
-    m_table->setFixedHeight(qMax(160, int(w->height() * 0.6)));
+    const QSize card = CardItem::sizeFor(w->width());
+    m_grid->resizeCards(card);
+    // The cart takes at most 60% of the window's height and leaves a row of cards above it.
+    m_gridScroll->setMinimumHeight(card.height() + 8);
+    m_table->setMinimumHeight(160);
+    m_table->setMaximumHeight(qMax(160, int(w->height() * 0.6)));
 }
 
 SalesPage *SalesPage::current()

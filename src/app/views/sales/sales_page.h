@@ -17,6 +17,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 
 namespace brisqa {
@@ -133,6 +134,7 @@ private:
     QList<Item> m_cardProducts;
     QList<CheckCashier> m_cashierCheck;
     QuickPickGrid *m_grid = nullptr;
+    QScrollArea *m_gridScroll = nullptr;
     CartTable *m_table = nullptr;
     PeoplePanel *m_people = nullptr;
     QLabel *m_subtotal = nullptr;
