@@ -30,7 +30,7 @@ class HomeTest : public QObject
         store.setCompanyIdAndSelect(QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("id")).toInteger());
     }
 
-    static HomePage *openHome(ShellRig &rig, int screen = 0)
+    static HomePage *openHome(ShellRig &rig, HomeScreen screen = HomeScreen::Sale)
     {
         rig.start();
         auto *home = new HomePage(*rig.context, screen);
@@ -74,7 +74,7 @@ private slots:
     void drawerOfflineRules()
     {
         ShellRig rig;
-        HomePage *home = openHome(rig, 0);
+        HomePage *home = openHome(rig, HomeScreen::Sale);
         rig.network.publish(Medium::Cellular); // mobile broadband counts as offline
         QVERIFY(!home->isConnectedToWifi());
         home->openDrawer();
@@ -106,13 +106,13 @@ private slots:
         QVERIFY(rig.top<ChangePasswordModal>());
     }
 
-    void bodyByNumber()
+    void bodyByScreen()
     {
         ShellRig rig;
-        HomePage *home = openHome(rig, 1);
+        HomePage *home = openHome(rig, HomeScreen::SalesHistory);
         QCOMPARE(home->selectedIndex(), 1);
         QVERIFY(home->body());
-        home->onItemTapped(12); // not a screen number: the password change in the body
+        home->onItemTapped(HomeScreen::ChangePassword); // not a screen: the password change in the body
         QVERIFY(qobject_cast<ChangePasswordModal *>(home->body()));
         QVERIFY(home->body()->isVisible());
     }
