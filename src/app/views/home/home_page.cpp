@@ -158,10 +158,9 @@ void HomePage::buildDrawer()
     using S = HomeScreen;
     auto screenEntry = [&](const QString &text, int icon, bool onlineOnly, HomeScreen screen, bool indent = false) {
         QPushButton *b = addEntry(list, text, icon, onlineOnly, screen, indent);
-        connect(b, &QPushButton::clicked, this, [this, b, onlineOnly, screen] {
+        connect(b, &QPushButton::clicked, this, [this, onlineOnly, screen] {
             if (onlineOnly && !m_online)
                 return;
-            Q_UNUSED(b);
             onItemTapped(screen);
             closeDrawer();
         });
@@ -170,23 +169,23 @@ void HomePage::buildDrawer()
     screenEntry(QStringLiteral("Nova Venda"), int(K::Add), false, S::Sale);
     screenEntry(QStringLiteral("Vendas"), int(K::Cart), true, S::SalesHistory);
     screenEntry(QStringLiteral("Clientes"), int(K::People), true, S::Customers);
-    QPushButton *financeiro = addEntry(list, QStringLiteral("Financeiro"), int(K::Money), false, std::nullopt);
-    const int financeiroAt = int(m_entries.size()) - 1;
-    QPushButton *lancamentos = screenEntry(QStringLiteral("Lançamentos"), -1, true, S::Entries, true);
-    QPushButton *caixas = screenEntry(QStringLiteral("Caixas"), -1, true, S::Cashiers, true);
-    QPushButton *estoque = addEntry(list, QStringLiteral("Estoque"), int(K::Storage), false, std::nullopt);
-    const int estoqueAt = int(m_entries.size()) - 1;
-    QPushButton *produtos = screenEntry(QStringLiteral("Produtos"), -1, false, S::Products, true);
-    QPushButton *perfil = addEntry(list, QStringLiteral("Meu Perfil"), int(K::Person), false, std::nullopt);
-    const int perfilAt = int(m_entries.size()) - 1;
-    QPushButton *alterar = addEntry(list, QStringLiteral("Alterar Senha"), int(K::Lock), false, std::nullopt, true);
-    connect(alterar, &QPushButton::clicked, this, [this] {
+    QPushButton *finances = addEntry(list, QStringLiteral("Financeiro"), int(K::Money), false, std::nullopt);
+    const int financesAt = int(m_entries.size()) - 1;
+    QPushButton *entries = screenEntry(QStringLiteral("Lançamentos"), -1, true, S::Entries, true);
+    QPushButton *cashiers = screenEntry(QStringLiteral("Caixas"), -1, true, S::Cashiers, true);
+    QPushButton *stock = addEntry(list, QStringLiteral("Estoque"), int(K::Storage), false, std::nullopt);
+    const int stockAt = int(m_entries.size()) - 1;
+    QPushButton *products = screenEntry(QStringLiteral("Produtos"), -1, false, S::Products, true);
+    QPushButton *profile = addEntry(list, QStringLiteral("Meu Perfil"), int(K::Person), false, std::nullopt);
+    const int profileAt = int(m_entries.size()) - 1;
+    QPushButton *changePassword = addEntry(list, QStringLiteral("Alterar Senha"), int(K::Lock), false, std::nullopt, true);
+    connect(changePassword, &QPushButton::clicked, this, [this] {
         closeDrawer();
         if (m_online && m_context.navigator)
             ChangePasswordModal::open(m_context);
     });
-    QPushButton *sair = addEntry(list, QStringLiteral("Sair"), int(K::Exit), false, std::nullopt);
-    connect(sair, &QPushButton::clicked, this, &HomePage::signOut);
+    QPushButton *signOutEntry = addEntry(list, QStringLiteral("Sair"), int(K::Exit), false, std::nullopt);
+    connect(signOutEntry, &QPushButton::clicked, this, &HomePage::signOut);
     list->addStretch();
 
     // The groups: their heads open and close their entries.
@@ -201,9 +200,9 @@ void HomePage::buildDrawer()
                 c->setVisible(open);
         });
     };
-    makeGroup(financeiro, financeiroAt, true, {lancamentos, caixas});
-    makeGroup(estoque, estoqueAt, false, {produtos});
-    makeGroup(perfil, perfilAt, true, {alterar});
+    makeGroup(finances, financesAt, true, {entries, cashiers});
+    makeGroup(stock, stockAt, false, {products});
+    makeGroup(profile, profileAt, true, {changePassword});
     refreshDrawer();
 }
 

@@ -9,6 +9,7 @@
 #include "views/sales/sales_page.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
+#include "widgets/shimmer.h"
 #include "services/api_service.h"
 #include "services/text_forms.h"
 

@@ -4,7 +4,7 @@
 #include "views/sales/card_item.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
-#include "widgets/network_image.h"
+#include "widgets/shimmer.h"
 #include "widgets/tap_frame.h"
 #include "services/text_forms.h"
 
