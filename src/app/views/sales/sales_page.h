@@ -48,7 +48,6 @@ public:
                        double available, bool weighed, const QJsonArray &children = {});
 
     AppContext &context() const { return m_context; }
-    CashierController *cashier() const { return m_cashier; }
     // The open cashier's id as last checked (-1: none open); empty until a check answers.
     std::optional<qint64> cashierCheckId() const;
     const QList<CheckCashier> &cashierCheck() const;
