@@ -247,6 +247,15 @@ std::optional<double> queryAmount(const Call &call, const char *name)
     return v;
 }
 
+DayPeriod queryPeriod(const Call &call)
+{
+    auto start = dayOf(call.query("start_date"));
+    auto end = dayOf(call.query("end_date"));
+    if (!start || !end)
+        invalid("Parâmetros obrigatórios: start_date e end_date");
+    return {std::move(*start), std::move(*end)};
+}
+
 Json pictureUrl(const Call &call, const Json &storedPath)
 {
     if (!storedPath.is_string() || storedPath.get<std::string>().empty())

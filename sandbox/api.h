@@ -89,6 +89,13 @@ const Json &needArray(const Json &object, const char *key);
 // A query value read as an integer / a money amount; 422 when present and not one.
 std::optional<std::int64_t> queryInt(const Call &call, const char *name);
 std::optional<double> queryAmount(const Call &call, const char *name);
+// The days of "start_date" and "end_date" (the dated lists and the report); 422 unless both
+// are dates.
+struct DayPeriod {
+    std::string start;
+    std::string end;
+};
+DayPeriod queryPeriod(const Call &call);
 // An absolute picture address for a stored path ("/images/…"); null for none.
 Json pictureUrl(const Call &call, const Json &storedPath);
 

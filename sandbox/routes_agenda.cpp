@@ -202,13 +202,10 @@ Reply history(Api &api, Call &call)
 Reply salesPerProfessional(Api &api, Call &call)
 {
     Db &db = api.db();
-    auto start = dayOf(call.query("start_date"));
-    auto end = dayOf(call.query("end_date"));
-    if (!start || !end)
-        invalid("Parâmetros obrigatórios: start_date e end_date");
+    const DayPeriod days = queryPeriod(call);
     std::lock_guard lock(db.mutex());
     const std::string live = "s.company_id = ? AND s.created_day BETWEEN ? AND ? AND s.status <> 'DELETED'";
-    const std::vector<SqlValue> period{call.companyId, *start, *end};
+    const std::vector<SqlValue> period{call.companyId, days.start, days.end};
     auto methods = db.rows("SELECT id FROM payment_methods WHERE company_id = ? ORDER BY position, id", {call.companyId});
     Json out = Json::array();
     for (const Json &g : db.rows("SELECT s.salesman_id, u.name, COUNT(*) AS n, SUM(s.total_cents) AS cents FROM sales s "

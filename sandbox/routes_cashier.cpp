@@ -224,16 +224,13 @@ Reply postEntry(Api &api, Call &call)
 Reply dayEntries(Api &api, Call &call)
 {
     Db &db = api.db();
-    auto start = dayOf(call.query("start_date"));
-    auto end = dayOf(call.query("end_date"));
-    if (!start || !end)
-        invalid("Parâmetros obrigatórios: start_date e end_date");
+    const DayPeriod days = queryPeriod(call);
     std::lock_guard lock(db.mutex());
     Json out = Json::array();
     for (const Json &e : db.rows(std::string(kEntrySelect)
                                      + "WHERE e.company_id = ? AND e.created_day BETWEEN ? AND ? AND e.deleted_at IS NULL "
                                        "ORDER BY e.id",
-                                 {call.companyId, *start, *end})) {
+                                 {call.companyId, days.start, days.end})) {
         Json person = personJson(db, e["created_by"]);
         Json item = Json::object();
         item["id"] = e["id"];

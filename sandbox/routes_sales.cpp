@@ -75,17 +75,14 @@ Reply showSale(Api &api, Call &call)
 Reply listSales(Api &api, Call &call)
 {
     Db &db = api.db();
-    auto start = dayOf(call.query("start_date"));
-    auto end = dayOf(call.query("end_date"));
-    if (!start || !end)
-        invalid("Parâmetros obrigatórios: start_date e end_date");
+    const DayPeriod days = queryPeriod(call);
     const auto salesman = queryInt(call, "salesman_id");
     const std::int64_t page = std::max<std::int64_t>(1, queryInt(call, "page").value_or(1));
     const std::int64_t perPage = std::clamp<std::int64_t>(queryInt(call, "paginates_per").value_or(100), 1, 100);
     const std::string source = call.query("source");
     const std::string where = "company_id = ? AND created_day BETWEEN ? AND ? AND (? IS NULL OR salesman_id = ?) "
                               "AND (? = '' OR source = ?)";
-    const std::vector<SqlValue> params{call.companyId, *start, *end, salesman ? SqlValue(*salesman) : SqlValue(nullptr),
+    const std::vector<SqlValue> params{call.companyId, days.start, days.end, salesman ? SqlValue(*salesman) : SqlValue(nullptr),
                                        salesman ? SqlValue(*salesman) : SqlValue(nullptr), source, source};
     // The page is read in a fixed number of queries (see saleJsons), under one lock.
     std::lock_guard lock(db.mutex());

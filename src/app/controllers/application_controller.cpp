@@ -1,5 +1,9 @@
 #include "controllers/application_controller.h"
 
+#include "routes/navigator.h"
+#include "shell/app_context.h"
+#include "views/home/home_page.h"
+#include "widgets/message_dialog.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
 
@@ -75,6 +79,23 @@ QCoro::Task<bool> ApplicationController::changeCompany(qint64 id)
         emit changed();
     }
     co_return success;
+}
+
+QCoro::Task<bool> ApplicationController::changeCompanyAndShow(AppContext &context, qint64 id)
+{
+    QPointer<ApplicationController> self(this);
+    const bool ok = co_await changeCompany(id);
+    if (!self)
+        co_return ok;
+    QPointer<Navigator> nav = context.navigator;
+    if (!nav)
+        co_return ok;
+    if (ok)
+        nav->replaceAll(new HomePage(context, HomeScreen::Sale));
+    else
+        MessageDialog::show(nav, QStringLiteral("Erro"), QStringLiteral("Não foi selecionar a unidade! Tente novamente!"),
+                            QStringLiteral("Fechar"));
+    co_return ok;
 }
 
 } // namespace brisqa

@@ -12,6 +12,7 @@
 
 namespace brisqa {
 
+struct AppContext;
 class ApiService;
 class SessionStore;
 
@@ -37,6 +38,10 @@ public:
     // Switches the session to another company on the service: notifies, asks the service,
     // tells how it ended (return value and companyChangeFinished), notifies again.
     QCoro::Task<bool> changeCompany(qint64 id);
+    // The company dialog's change: changeCompany, then every route gives way to the home page
+    // on its sale screen, or the "Erro" dialog shows over the current route. The dialog closes
+    // at once and hands this controller over with startDetachedFlow (routes/detached_flow.h).
+    QCoro::Task<bool> changeCompanyAndShow(AppContext &context, qint64 id);
 
 signals:
     // Listeners re-read the controller (before and after a company change).

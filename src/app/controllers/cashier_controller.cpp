@@ -5,6 +5,7 @@
 #include "views/home/home_page.h"
 #include "widgets/message_dialog.h"
 #include "services/api_service.h"
+#include "services/session_store.h"
 
 #include <QPointer>
 
@@ -14,24 +15,76 @@ CashierController::CashierController(AppContext &context, QObject *parent) : QOb
 {
 }
 
+QCoro::Task<bool> CashierController::checkCashier()
+{
+    QPointer<CashierController> self(this);
+    ApiService &api = m_context.api;
+    QList<CheckCashier> check;
+    try {
+        check = co_await api.checkCashier();
+    } catch (const ServiceError &e) {
+        // The check stays unanswered; paying or asking for the position checks again.
+        qWarning("Error checking the open cashier: %s", e.what());
+        co_return false;
+    }
+    if (!self || check.isEmpty())
+        co_return false;
+    const qint64 id = check.first().id.value_or(-1);
+    self->m_checked = check;
+    self->m_checkedId = id;
+    if (id == -1)
+        emit self->openCashierWanted();
+    if (self)
+        self->m_context.store.setCashierId(id);
+    co_return true;
+}
+
+QCoro::Task<bool> CashierController::ensureCashier()
+{
+    if (knowsOpenCashier())
+        co_return true;
+    QPointer<CashierController> self(this);
+    const bool answered = co_await checkCashier();
+    co_return answered && self && self->knowsOpenCashier();
+}
+
+QCoro::Task<std::optional<QList<PositionCashier>>> CashierController::cashierPosition()
+{
+    QPointer<CashierController> self(this);
+    ApiService &api = m_context.api;
+    if (!co_await ensureCashier() || !self)
+        co_return std::nullopt;
+    const qint64 id = *self->m_checkedId;
+    try {
+        const QList<CheckCashier> fresh = co_await api.checkCashier();
+        Q_UNUSED(fresh);
+        if (!self)
+            co_return std::nullopt;
+        co_return co_await api.getCashierPosition(id);
+    } catch (const ServiceError &e) {
+        qWarning("Error loading the cashier position: %s", e.what());
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> CashierController::create(double startAmount)
 {
     return finish(m_context.api.postNewCashier(startAmount),
-                  {QStringLiteral("Caixa aberto com sucesso!"), 0,
+                  {QStringLiteral("Caixa aberto com sucesso!"), HomeScreen::Sale,
                    QStringLiteral("Não foi possivel abrir o caixa! Tente novamente!")});
 }
 
 QCoro::Task<bool> CashierController::closeCashier(double deposit, double closingAmount)
 {
     return finish(m_context.api.postCloseCashier(deposit, closingAmount),
-                  {QStringLiteral("Caixa fechado com sucesso!"), 1,
+                  {QStringLiteral("Caixa fechado com sucesso!"), HomeScreen::SalesHistory,
                    QStringLiteral("Não foi possivel fechar o caixa! Tente novamente!")});
 }
 
 QCoro::Task<bool> CashierController::newStartAmount(qint64 cashierId, double startAmount)
 {
     return finish(m_context.api.postNewStartAmount(cashierId, startAmount),
-                  {QStringLiteral("Valor de abertura alterado com sucesso!"), 0,
+                  {QStringLiteral("Valor de abertura alterado com sucesso!"), HomeScreen::Sale,
                    QStringLiteral("Não foi possivel alterar o valor de abertura! Tente novamente!")});
 }
 
@@ -46,9 +99,13 @@ QCoro::Task<bool> CashierController::finish(QCoro::Task<bool> request, Outcome o
     } catch (const ServiceError &e) {
         qWarning("Cashier request failed: %s", e.what());
     }
+    // Gone with its owner (the navigator, for a flow that outlived its dialog): nothing to
+    // show the outcome on.
+    if (!self)
+        co_return ok;
     if (QPointer<Navigator> nav = ctx.navigator) {
         if (ok) {
-            const int screen = outcome.homeScreen;
+            const HomeScreen screen = outcome.homeScreen;
             SuccessCard::show(nav, outcome.success, 2000, [nav, &ctx, screen] {
                 if (nav)
                     nav->replaceAll(new HomePage(ctx, screen));
@@ -57,8 +114,7 @@ QCoro::Task<bool> CashierController::finish(QCoro::Task<bool> request, Outcome o
             MessageDialog::show(nav, QStringLiteral("Erro"), outcome.failure, QStringLiteral("Fechar"));
         }
     }
-    if (self)
-        emit self->busyChanged(false);
+    emit busyChanged(false);
     co_return ok;
 }
 

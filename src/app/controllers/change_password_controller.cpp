@@ -8,19 +8,24 @@
 #include <QPointer>
 
 namespace brisqa {
+
 ChangePasswordController::ChangePasswordController(AppContext &context, QObject *parent)
     : ApplicationController(context.api, context.store, parent), m_context(context)
 {
 }
 
-QCoro::Task<bool> ChangePasswordController::submit(AppContext &ctx, QString password, QString newPassword)
+QCoro::Task<bool> ChangePasswordController::submit(QString password, QString newPassword)
 {
+    QPointer<ChangePasswordController> self(this);
+    AppContext &ctx = m_context;
     bool ok = false;
     try {
         ok = co_await ctx.api.changePassword(password, newPassword);
     } catch (const ServiceError &e) {
         qWarning("Password change failed: %s", e.what());
     }
+    if (!self)
+        co_return ok;
     if (QPointer<Navigator> nav = ctx.navigator) {
         if (ok)
             MessageDialog::show(nav, QStringLiteral("Senha Alterada"), QStringLiteral("Você alterou sua senha com sucesso!"),

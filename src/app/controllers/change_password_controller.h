@@ -12,15 +12,17 @@ namespace brisqa {
 struct AppContext;
 
 // The password change of the signed-in operator. Its outcome is shown over whatever route
-// is on top when the answer comes (the change dialog has closed by then).
+// is on top when the answer comes: the change dialog closes at once and hands the controller
+// over with startDetachedFlow (routes/detached_flow.h).
 class ChangePasswordController : public ApplicationController
 {
     Q_OBJECT
 public:
     explicit ChangePasswordController(AppContext &context, QObject *parent = nullptr);
 
-    // Runs on its own: it needs neither this controller nor the dialog once started.
-    static QCoro::Task<bool> submit(AppContext &context, QString password, QString newPassword);
+    // Asks for the change, then shows "Senha Alterada" or "Nova senha inválida"; true when
+    // the service accepted the new password.
+    QCoro::Task<bool> submit(QString password, QString newPassword);
 
 signals:
     void changed();

@@ -62,7 +62,7 @@ QCoro::Task<void> LoginController::signIn()
         if (companies.size() >= 2)
             CompanySelectionDialog::open(ctx, companies);
         else
-            nav->replaceAll(new HomePage(ctx, 0));
+            nav->replaceAll(new HomePage(ctx, HomeScreen::Sale));
     } else if (nav) {
         MessageDialog::show(nav, QStringLiteral("Login inválido"), QStringLiteral("Email e/ou senha inválido"),
                             QStringLiteral("Fechar"));

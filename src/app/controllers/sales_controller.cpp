@@ -33,16 +33,9 @@ void SalesController::setSaleState(SaleState state)
     emit updated();
 }
 
-void SalesController::create(std::optional<qint64> customerId, double total, double subtotal, double discount,
-                             qint64 cashierId, qint64 salesmanId, const QList<JsonNode> &payments,
-                             const QList<JsonNode> &saleItems)
-{
-    submitSale(customerId, total, subtotal, discount, cashierId, salesmanId, payments, saleItems);
-}
-
-QCoro::Task<bool> SalesController::submitSale(std::optional<qint64> customerId, double total, double subtotal,
-                                              double discount, qint64 cashierId, qint64 salesmanId,
-                                              QList<JsonNode> payments, QList<JsonNode> saleItems)
+QCoro::Task<bool> SalesController::create(std::optional<qint64> customerId, double total, double subtotal,
+                                          double discount, qint64 cashierId, qint64 salesmanId,
+                                          QList<JsonNode> payments, QList<JsonNode> saleItems)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
@@ -64,7 +57,6 @@ QCoro::Task<bool> SalesController::submitSale(std::optional<qint64> customerId, 
         if (ctx.navigator)
             MessageDialog::show(ctx.navigator, QStringLiteral("Erro"), QStringLiteral("Não foi possivel realizar a venda!"),
                                 QStringLiteral("Fechar"));
-        settle();
     }
     co_return ok;
 }
@@ -75,16 +67,14 @@ void SalesController::showCompletion(std::optional<qint64> saleId)
     Navigator *nav = m_context.navigator;
     if (!nav)
         return;
+    // The dialog and what follows it belong to the navigator: they need no controller.
+    AppContext &ctx = m_context;
     const QString done = QStringLiteral("Venda concluída com sucesso!");
     const std::optional<bool> autoIssue = m_company ? m_company->autoIssue : std::nullopt;
-    QPointer<SalesController> self(this);
     if (autoIssue != false) {
         // Issued at once (when the company issues automatically) or not at all; the next sale
         // follows by itself.
-        SuccessCard::show(nav, done, kNewSaleDelayMs, [self] {
-            if (self)
-                self->goToNewSale();
-        });
+        SuccessCard::show(nav, done, kNewSaleDelayMs, [&ctx] { goToNewSale(ctx); });
         return;
     }
     auto *card = new SuccessCard(done, nav->window());
@@ -100,29 +90,18 @@ void SalesController::showCompletion(std::optional<qint64> saleId)
         row->addWidget(b);
     }
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
-    connect(issue, &QPushButton::clicked, this, [this, card] {
+    connect(issue, &QPushButton::clicked, nav, [nav, card, &ctx] {
         card->accept();
-        QPointer<SalesController> guard(this);
-        QTimer::singleShot(kNewSaleDelayMs, m_context.navigator, [guard] {
-            if (guard)
-                guard->goToNewSale();
-        });
+        QTimer::singleShot(kNewSaleDelayMs, nav, [&ctx] { goToNewSale(ctx); });
     });
-    connect(next, &QPushButton::clicked, this, &SalesController::goToNewSale);
+    connect(next, &QPushButton::clicked, nav, [&ctx] { goToNewSale(ctx); });
     nav->push(card, Navigator::Outside::Stays);
 }
 
-void SalesController::goToNewSale()
+void SalesController::goToNewSale(AppContext &context)
 {
-    if (m_context.navigator)
-        m_context.navigator->replaceAll(new HomePage(m_context, 0));
-    settle();
-}
-
-void SalesController::settle()
-{
-    if (m_deleteWhenSettled)
-        deleteLater();
+    if (context.navigator)
+        context.navigator->replaceAll(new HomePage(context, HomeScreen::Sale));
 }
 
 } // namespace brisqa

@@ -16,6 +16,10 @@ struct AppContext;
 
 // The sales of the counter: records a paid sale and leads to the next one. It keeps the
 // company read from the store when it was made ("auto_issue" decides what follows a sale).
+//
+// The payment screen hands its controller over with startDetachedFlow (routes/detached_flow.h)
+// when it closes: the submission settles once the service has answered and the completion or
+// error dialog is up. What follows the completion (the next sale) needs no controller.
 class SalesController : public QObject
 {
     Q_OBJECT
@@ -29,22 +33,14 @@ public:
     SaleState saleState() const { return m_saleState; }
     bool isBusy() const { return m_saleState == SaleState::Waiting; }
 
-    // Posts a sale and returns at once; the completion dialog and the next sale, or the
-    // error dialog, follow when the service answers.
-    void create(std::optional<qint64> customerId, double total, double subtotal, double discount, qint64 cashierId,
-                qint64 salesmanId, const QList<JsonNode> &payments, const QList<JsonNode> &saleItems);
-    // The same flow, awaitable; true when the sale was recorded.
-    QCoro::Task<bool> submitSale(std::optional<qint64> customerId, double total, double subtotal, double discount,
-                                 qint64 cashierId, qint64 salesmanId, QList<JsonNode> payments,
-                                 QList<JsonNode> saleItems);
+    // Posts a sale; the completion dialog and the next sale, or the error dialog, follow when
+    // the service answers. Its task ends then, true when the sale was recorded; the payment
+    // screen does not wait for it.
+    QCoro::Task<bool> create(std::optional<qint64> customerId, double total, double subtotal, double discount,
+                             qint64 cashierId, qint64 salesmanId, QList<JsonNode> payments, QList<JsonNode> saleItems);
 
     // Every route gives way to a new home page on the sale screen.
-    void goToNewSale();
-
-    // Once set, the controller deletes itself when its sale is settled: after a failure, or
-    // when the next sale has started. The payment screen hands its controller over this way,
-    // since the sale outlives the screen.
-    void setDeleteWhenSettled(bool on) { m_deleteWhenSettled = on; }
+    static void goToNewSale(AppContext &context);
 
 signals:
     // A call started or completed.
@@ -53,12 +49,10 @@ signals:
 private:
     void setSaleState(SaleState state);
     void showCompletion(std::optional<qint64> saleId);
-    void settle();
 
     AppContext &m_context;
     std::optional<Company> m_company;
     SaleState m_saleState = SaleState::Idle;
-    bool m_deleteWhenSettled = false;
 };
 
 } // namespace brisqa

@@ -1,5 +1,6 @@
 #include "widgets/alert_dialog.h"
 
+#include "widgets/dialog_frame.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 
@@ -43,25 +44,19 @@ AlertDialog::AlertDialog(icons::Kind icon, const QColor &iconColor, const QStrin
         textLabel->setWordWrap(true);
         layout->addWidget(textLabel);
     }
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton *first = nullptr;
-    for (const QString &b : buttons) {
-        auto *button = new QPushButton(b, this);
-        button->setAutoDefault(false);
-        theme::setVariant(button, "text");
-        connect(button, &QPushButton::clicked, this, [this, b] {
+    QList<DialogButton> texts;
+    for (const QString &b : buttons)
+        texts << DialogButton{b};
+    const DialogButtonRow row = dialogButtonRow(this, texts, Qt::AlignHCenter);
+    for (QPushButton *button : row.buttons) {
+        connect(button, &QPushButton::clicked, this, [this, b = button->text()] {
             m_choice = b;
             accept();
         });
-        row->addWidget(button);
-        if (!first)
-            first = button;
     }
-    row->addStretch();
-    layout->addLayout(row);
-    if (first)
-        setFocusProxy(first);
+    layout->addLayout(row.layout);
+    if (!row.buttons.isEmpty())
+        setFocusProxy(row.buttons.first());
 }
 
 AlertDialog *AlertDialog::show(Navigator *nav, icons::Kind icon, const QColor &iconColor, const QString &title,

@@ -1,8 +1,14 @@
 #include "widgets/dialog_frame.h"
 
+#include "shell/theme.h"
+
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brisqa {
 
@@ -20,6 +26,29 @@ QVBoxLayout *titledDialogLayout(QDialog *dialog, const QString &title, int minim
     label->setWordWrap(true);
     layout->addWidget(label);
     return layout;
+}
+
+DialogButtonRow dialogButtonRow(QDialog *dialog, const QList<DialogButton> &buttons, Qt::Alignment alignment)
+{
+    DialogButtonRow row{new QHBoxLayout, {}};
+    const bool withDefault = std::any_of(buttons.begin(), buttons.end(), [](const DialogButton &b) { return b.isDefault; });
+    row.layout->addStretch();
+    for (const DialogButton &b : buttons) {
+        auto *button = new QPushButton(b.text, dialog);
+        if (!b.objectName.isEmpty())
+            button->setObjectName(b.objectName);
+        if (b.variant)
+            theme::setVariant(button, b.variant);
+        if (b.isDefault)
+            button->setDefault(true);
+        else if (!withDefault)
+            button->setAutoDefault(false);
+        row.layout->addWidget(button);
+        row.buttons << button;
+    }
+    if (alignment & Qt::AlignHCenter)
+        row.layout->addStretch();
+    return row;
 }
 
 } // namespace brisqa

@@ -1,5 +1,6 @@
 #include "widgets/filter_date_page.h"
 
+#include "widgets/dialog_frame.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "widgets/icons.h"
@@ -35,20 +36,11 @@ void present(QWidget *anchor, QDialog *dialog)
 
 QHBoxLayout *pickerButtons(QDialog *dialog)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("CANCELAR"), dialog);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    for (QPushButton *b : {cancel, ok}) {
-        theme::setVariant(b, "text");
-        row->addWidget(b);
-    }
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    return row;
+    const DialogButtonRow row = dialogButtonRow(dialog, {{QStringLiteral("CANCELAR"), QStringLiteral("cancel")},
+                                                         {QStringLiteral("OK"), QStringLiteral("ok"), "text", true}});
+    QObject::connect(row.buttons[0], &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(row.buttons[1], &QPushButton::clicked, dialog, &QDialog::accept);
+    return row.layout;
 }
 
 QString hex(QRgb c)

@@ -1,5 +1,6 @@
 #include "widgets/message_dialog.h"
 
+#include "widgets/dialog_frame.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 
@@ -57,18 +58,12 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, const QS
     textLabel->setObjectName(QStringLiteral("text"));
     textLabel->setWordWrap(true);
     textLabel->setAccessibleName(text);
-    auto *ok = new QPushButton(button, this);
-    ok->setObjectName(QStringLiteral("button"));
-    ok->setAutoDefault(true);
-    ok->setDefault(true);
-    theme::setVariant(ok, "outlined");
+    const DialogButtonRow row = dialogButtonRow(this, {{button, QStringLiteral("button"), "outlined", true}});
+    QPushButton *ok = row.buttons[0];
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
     layout->addWidget(titleLabel);
     layout->addWidget(textLabel);
-    layout->addLayout(row);
+    layout->addLayout(row.layout);
     setFocusProxy(ok);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/warning_dialog.h"
 
+#include "widgets/dialog_frame.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "widgets/icons.h"
@@ -28,14 +29,12 @@ WarningDialog::WarningDialog(const QString &text, QWidget *parent) : QDialog(par
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("button"));
-    ok->setDefault(true);
-    theme::setVariant(ok, "text");
+    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("OK"), QStringLiteral("button"), "text", true}});
+    QPushButton *ok = row.buttons[0];
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(label);
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    layout->addLayout(row.layout);
     setFocusProxy(ok);
 }
 

@@ -73,6 +73,16 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+QString withDecimalPoint(const QString &typed)
+{
+    QString t = typed;
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    return t;
+}
+
 std::optional<double> parseAmount(const QString &typed)
 {
     QString t = typed.trimmed();
@@ -81,12 +91,8 @@ std::optional<double> parseAmount(const QString &typed)
     t = t.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = withDecimalPoint(t).toDouble(&ok);
     if (!ok)
         return std::nullopt;
     return v;

@@ -23,8 +23,12 @@ QString moneyNoSymbol(double value);           // "\u00A01.234,56": the currency
 // Receipt forms: "." as the decimal point, no grouping.
 QString fixed(double value, int decimals);     // fixed(12.5, 2) -> "12.50"
 
-// What an amount field holds ("1234,56", "1.234,56", "12") read back as a double; nullopt
-// when it holds no number.
+// A number typed with a decimal comma in the form the wire and the receipts use: with a comma
+// ("1.234,56", "1,5") the grouping dots go and the comma becomes the point ("1234.56",
+// "1.5"); without one the text stays as it is.
+QString withDecimalPoint(const QString &typed);
+// What an amount field holds ("1234,56", "1.234,56", "12", "R$ 1,5") read back as a double;
+// nullopt when it holds no number. Every typed amount, weight and price is read through it.
 std::optional<double> parseAmount(const QString &typed);
 
 // pt_BR dates: "dd/MM/yyyy", "dd/MM/yyyy HH:mm", "HH:mm".

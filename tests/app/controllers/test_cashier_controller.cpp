@@ -2,6 +2,11 @@
 
 #include "controllers/cashier_controller.h"
 #include "views/home/home_page.h"
+#include "views/sales/open_cash_modal.h"
+#include "widgets/money_field.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 using namespace brisqa;
 using namespace brisqa::test;
@@ -71,6 +76,31 @@ private slots:
             QCOMPARE(qobject_cast<HomePage *>(rig.nav()->routes().first())->selectedIndex(), homeScreen);
         }
         QCOMPARE(busy, QList<bool>({true, false}));
+    }
+
+    // The opening outlives its dialog on a controller the navigator owns. When the navigator
+    // goes while the request is out, the answer that comes afterwards finds the controller gone
+    // and shows nothing.
+    void openingOutlivedByTheNavigator()
+    {
+        ShellRig rig;
+        rig.start();
+        rig.nav()->replaceAll(new QLabel(QStringLiteral("vendas")));
+        ScriptedAnswer held = ScriptedAnswer::json(201, R"({"content": {"id": 8}})");
+        held.delayMs = 600;
+        rig.server.setHandler("/private/v1/cashiers", [held](const RecordedRequest &) { return held; });
+        OpenCashModal *modal = OpenCashModal::open(*rig.context);
+        QTest::keyClicks(modal->amountField()->lineEdit(), QStringLiteral("5000"));
+        modal->confirm();
+        QVERIFY(rig.server.waitForRequests(1));
+        QPointer<CashierController> controller = rig.nav()->findChild<CashierController *>();
+        QVERIFY(controller);
+
+        rig.root.reset(); // the window, its navigator and every route
+        QVERIFY(!controller);
+        QTest::qWait(held.delayMs + 800); // the answer arrives and is read
+        for (QWidget *w : QApplication::allWidgets())
+            QVERIFY2(!qobject_cast<SuccessCard *>(w) && !qobject_cast<MessageDialog *>(w), w->metaObject()->className());
     }
 };
 

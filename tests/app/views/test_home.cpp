@@ -2,11 +2,8 @@
 
 #include "views/home/footer.h"
 #include "views/home/home_page.h"
-#include "views/login/forget_password_page.h"
 #include "views/login/login_page.h"
 #include "views/users/change_password_modal.h"
-#include "widgets/verdanta_submit_button.h"
-#include "widgets/verdanta_text_form_field.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -30,7 +27,7 @@ class HomeTest : public QObject
         store.setCompanyIdAndSelect(QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("id")).toInteger());
     }
 
-    static HomePage *openHome(ShellRig &rig, int screen = 0)
+    static HomePage *openHome(ShellRig &rig, HomeScreen screen = HomeScreen::Sale)
     {
         rig.start();
         auto *home = new HomePage(*rig.context, screen);
@@ -74,7 +71,7 @@ private slots:
     void drawerOfflineRules()
     {
         ShellRig rig;
-        HomePage *home = openHome(rig, 0);
+        HomePage *home = openHome(rig, HomeScreen::Sale);
         rig.network.publish(Medium::Cellular); // mobile broadband counts as offline
         QVERIFY(!home->isConnectedToWifi());
         home->openDrawer();
@@ -106,13 +103,13 @@ private slots:
         QVERIFY(rig.top<ChangePasswordModal>());
     }
 
-    void bodyByNumber()
+    void bodyByScreen()
     {
         ShellRig rig;
-        HomePage *home = openHome(rig, 1);
+        HomePage *home = openHome(rig, HomeScreen::SalesHistory);
         QCOMPARE(home->selectedIndex(), 1);
         QVERIFY(home->body());
-        home->onItemTapped(12); // not a screen number: the password change in the body
+        home->onItemTapped(HomeScreen::ChangePassword); // not a screen: the password change in the body
         QVERIFY(qobject_cast<ChangePasswordModal *>(home->body()));
         QVERIFY(home->body()->isVisible());
     }
@@ -175,40 +172,6 @@ private slots:
         QVERIFY(rig.top<LoginPage>());
         QCOMPARE(rig.nav()->depth(), 1);
         QCOMPARE(rig.store.authToken(), std::optional<QString>(QStringLiteral("kept")));
-    }
-
-    void passwordRecovery_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("sent") << 201 << "Email enviado|Você receberá no seu email as instruções para gerar uma nova senha|Ok";
-        QTest::newRow("200 is a failure") << 200 << "Email inválido|Email não encontrado na nossa base de dados|Fechar";
-        QTest::newRow("unknown address") << 404 << "Email inválido|Email não encontrado na nossa base de dados|Fechar";
-    }
-    void passwordRecovery()
-    {
-        QFETCH(int, status);
-        QFETCH(QString, message);
-        ShellRig rig;
-        rig.start();
-        rig.server.setHandler("/auth/v1/authentications/forgot_password",
-                              [&](const RecordedRequest &) { return ScriptedAnswer::json(status, R"({"error": "x"})"); });
-        QTest::mouseClick(rig.top<LoginPage>()->findChild<QAbstractButton *>(QStringLiteral("forgot")), Qt::LeftButton);
-        auto *page = rig.top<ForgetPasswordPage>();
-        QVERIFY(page);
-        QTest::keyClicks(page->emailField()->lineEdit(), QStringLiteral("ana@x.com"));
-        QTest::keyClick(page->emailField()->lineEdit(), Qt::Key_Return);
-        QTRY_COMPARE(rig.topMessage(), message);
-        QCOMPARE(rig.server.last().body, QByteArray(R"({"email":"ana@x.com"})"));
-        QTest::mouseClick(rig.top<MessageDialog>()->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
-        if (status == 201) {
-            // Back on a login page, the e-mail filled in.
-            QTRY_VERIFY(rig.top<LoginPage>());
-            QCOMPARE(rig.top<LoginPage>()->userField()->text(), QStringLiteral("ana@x.com"));
-        } else {
-            QCOMPARE(rig.nav()->top(), page);
-            QVERIFY(page->sendButton()->isEnabled());
-        }
     }
 
     void passwordChange_data()

@@ -2,6 +2,7 @@
 
 #include "controllers/login_controller.h"
 #include "views/home/home_page.h"
+#include "views/login/forget_password_page.h"
 #include "views/login/login_page.h"
 #include "views/login/set_company.h"
 #include "widgets/verdanta_submit_button.h"
@@ -209,6 +210,40 @@ private slots:
         QCOMPARE(rig.store.companyId(), std::optional<qint64>(1));
         QTest::qWait(50);
         QCOMPARE(rig.server.requests().size(), 0);
+    }
+
+    void passwordRecovery_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sent") << 201 << "Email enviado|Você receberá no seu email as instruções para gerar uma nova senha|Ok";
+        QTest::newRow("200 is a failure") << 200 << "Email inválido|Email não encontrado na nossa base de dados|Fechar";
+        QTest::newRow("unknown address") << 404 << "Email inválido|Email não encontrado na nossa base de dados|Fechar";
+    }
+    void passwordRecovery()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        ShellRig rig;
+        rig.start();
+        rig.server.setHandler("/auth/v1/authentications/forgot_password",
+                              [&](const RecordedRequest &) { return ScriptedAnswer::json(status, R"({"error": "x"})"); });
+        QTest::mouseClick(rig.top<LoginPage>()->findChild<QAbstractButton *>(QStringLiteral("forgot")), Qt::LeftButton);
+        auto *page = rig.top<ForgetPasswordPage>();
+        QVERIFY(page);
+        QTest::keyClicks(page->emailField()->lineEdit(), QStringLiteral("ana@x.com"));
+        QTest::keyClick(page->emailField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(rig.topMessage(), message);
+        QCOMPARE(rig.server.last().body, QByteArray(R"({"email":"ana@x.com"})"));
+        QTest::mouseClick(rig.top<MessageDialog>()->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
+        if (status == 201) {
+            // Back on a login page, the e-mail filled in.
+            QTRY_VERIFY(rig.top<LoginPage>());
+            QCOMPARE(rig.top<LoginPage>()->userField()->text(), QStringLiteral("ana@x.com"));
+        } else {
+            QCOMPARE(rig.nav()->top(), page);
+            QVERIFY(page->sendButton()->isEnabled());
+        }
     }
 };
 

@@ -75,7 +75,7 @@ struct SaleRig : ShellRig {
     SalesPage *open()
     {
         start();
-        nav()->replaceAll(new HomePage(*context, 0));
+        nav()->replaceAll(new HomePage(*context, HomeScreen::Sale));
         page = SalesPage::current();
         if (!page)
             return nullptr;

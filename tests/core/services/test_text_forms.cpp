@@ -44,6 +44,12 @@ private slots:
         QCOMPARE(text::parseAmount(QStringLiteral(",12")), std::optional<double>(0.12));
         QCOMPARE(text::parseAmount(QString()), std::nullopt);
         QCOMPARE(text::parseAmount(QStringLiteral("abc")), std::nullopt);
+        // Typed weights and amounts (the weight dialog, the payment screen).
+        QCOMPARE(text::parseAmount(QStringLiteral("1,250")), std::optional<double>(1.25));
+        QCOMPARE(text::parseAmount(QStringLiteral("150.00")), std::optional<double>(150.0));
+        QCOMPARE(text::withDecimalPoint(QStringLiteral("150,00")), QStringLiteral("150.00"));
+        QCOMPARE(text::withDecimalPoint(QStringLiteral("1.234,5")), QStringLiteral("1234.5"));
+        QCOMPARE(text::withDecimalPoint(QStringLiteral("5")), QStringLiteral("5"));
     }
 
     void dateTimeForms()

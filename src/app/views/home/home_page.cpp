@@ -53,8 +53,8 @@ private:
 
 } // namespace
 
-HomePage::HomePage(AppContext &context, int firstScreen, QWidget *parent)
-    : QWidget(parent), m_context(context), m_selectedIndex(firstScreen)
+HomePage::HomePage(AppContext &context, HomeScreen firstScreen, QWidget *parent)
+    : QWidget(parent), m_context(context), m_selected(firstScreen)
 {
     setObjectName(QStringLiteral("homePage"));
     setAccessibleName(QStringLiteral("Início"));
@@ -126,7 +126,8 @@ void HomePage::buildAppBar()
     row->addStretch();
 }
 
-QPushButton *HomePage::addEntry(QVBoxLayout *layout, const QString &text, int iconKind, bool onlineOnly, int screen, bool indent)
+QPushButton *HomePage::addEntry(QVBoxLayout *layout, const QString &text, int iconKind, bool onlineOnly,
+                                std::optional<HomeScreen> screen, bool indent)
 {
     auto *b = new QPushButton(text, m_drawer);
     b->setObjectName(QStringLiteral("entry"));
@@ -157,37 +158,37 @@ void HomePage::buildDrawer()
     list->setSpacing(0);
 
     using K = icons::Kind;
-    auto screenEntry = [&](const QString &text, int icon, bool onlineOnly, int screen, bool indent = false) {
+    using S = HomeScreen;
+    auto screenEntry = [&](const QString &text, int icon, bool onlineOnly, HomeScreen screen, bool indent = false) {
         QPushButton *b = addEntry(list, text, icon, onlineOnly, screen, indent);
-        connect(b, &QPushButton::clicked, this, [this, b, onlineOnly, screen] {
+        connect(b, &QPushButton::clicked, this, [this, onlineOnly, screen] {
             if (onlineOnly && !m_online)
                 return;
-            Q_UNUSED(b);
             onItemTapped(screen);
             closeDrawer();
         });
         return b;
     };
-    screenEntry(QStringLiteral("Nova Venda"), int(K::Add), false, 0);
-    screenEntry(QStringLiteral("Vendas"), int(K::Cart), true, 1);
-    screenEntry(QStringLiteral("Clientes"), int(K::People), true, 2);
-    QPushButton *financeiro = addEntry(list, QStringLiteral("Financeiro"), int(K::Money), false, -1);
-    const int financeiroAt = int(m_entries.size()) - 1;
-    QPushButton *lancamentos = screenEntry(QStringLiteral("Lançamentos"), -1, true, 4, true);
-    QPushButton *caixas = screenEntry(QStringLiteral("Caixas"), -1, true, 5, true);
-    QPushButton *estoque = addEntry(list, QStringLiteral("Estoque"), int(K::Storage), false, -1);
-    const int estoqueAt = int(m_entries.size()) - 1;
-    QPushButton *produtos = screenEntry(QStringLiteral("Produtos"), -1, false, 7, true);
-    QPushButton *perfil = addEntry(list, QStringLiteral("Meu Perfil"), int(K::Person), false, -1);
-    const int perfilAt = int(m_entries.size()) - 1;
-    QPushButton *alterar = addEntry(list, QStringLiteral("Alterar Senha"), int(K::Lock), false, -1, true);
-    connect(alterar, &QPushButton::clicked, this, [this] {
+    screenEntry(QStringLiteral("Nova Venda"), int(K::Add), false, S::Sale);
+    screenEntry(QStringLiteral("Vendas"), int(K::Cart), true, S::SalesHistory);
+    screenEntry(QStringLiteral("Clientes"), int(K::People), true, S::Customers);
+    QPushButton *finances = addEntry(list, QStringLiteral("Financeiro"), int(K::Money), false, std::nullopt);
+    const int financesAt = int(m_entries.size()) - 1;
+    QPushButton *entries = screenEntry(QStringLiteral("Lançamentos"), -1, true, S::Entries, true);
+    QPushButton *cashiers = screenEntry(QStringLiteral("Caixas"), -1, true, S::Cashiers, true);
+    QPushButton *stock = addEntry(list, QStringLiteral("Estoque"), int(K::Storage), false, std::nullopt);
+    const int stockAt = int(m_entries.size()) - 1;
+    QPushButton *products = screenEntry(QStringLiteral("Produtos"), -1, false, S::Products, true);
+    QPushButton *profile = addEntry(list, QStringLiteral("Meu Perfil"), int(K::Person), false, std::nullopt);
+    const int profileAt = int(m_entries.size()) - 1;
+    QPushButton *changePassword = addEntry(list, QStringLiteral("Alterar Senha"), int(K::Lock), false, std::nullopt, true);
+    connect(changePassword, &QPushButton::clicked, this, [this] {
         closeDrawer();
         if (m_online && m_context.navigator)
             ChangePasswordModal::open(m_context);
     });
-    QPushButton *sair = addEntry(list, QStringLiteral("Sair"), int(K::Exit), false, -1);
-    connect(sair, &QPushButton::clicked, this, &HomePage::signOut);
+    QPushButton *signOutEntry = addEntry(list, QStringLiteral("Sair"), int(K::Exit), false, std::nullopt);
+    connect(signOutEntry, &QPushButton::clicked, this, &HomePage::signOut);
     list->addStretch();
 
     // The groups: their heads open and close their entries.
@@ -202,9 +203,9 @@ void HomePage::buildDrawer()
                 c->setVisible(open);
         });
     };
-    makeGroup(financeiro, financeiroAt, true, {lancamentos, caixas});
-    makeGroup(estoque, estoqueAt, false, {produtos});
-    makeGroup(perfil, perfilAt, true, {alterar});
+    makeGroup(finances, financesAt, true, {entries, cashiers});
+    makeGroup(stock, stockAt, false, {products});
+    makeGroup(profile, profileAt, true, {changePassword});
     refreshDrawer();
 }
 
@@ -212,7 +213,7 @@ void HomePage::refreshDrawer()
 {
     for (const Entry &e : std::as_const(m_entries)) {
         const bool dim = !m_online && (e.onlineOnly || e.dimTitleOnly);
-        const bool highlighted = e.screen >= 0 && e.screen == m_selectedIndex;
+        const bool highlighted = e.screen == m_selected;
         const bool indent = e.button->property("indent").toBool();
         e.button->setStyleSheet(QStringLiteral(
             "QPushButton { text-align: left; border: none; padding: 12px 16px 12px %1px; font-size: 11pt; color: %2; background: %3; }"
@@ -273,27 +274,27 @@ void HomePage::resizeEvent(QResizeEvent *e)
     }
 }
 
-void HomePage::onItemTapped(int n)
+void HomePage::onItemTapped(HomeScreen screen)
 {
-    m_selectedIndex = n;
+    m_selected = screen;
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
     }
-    QWidget *screen = nullptr;
-    if (isHomeScreenNumber(n)) {
-        screen = makeHomeScreen(n, m_context);
-        if (!screen)
-            screen = new QWidget; // not built yet: an empty body
+    QWidget *body = nullptr;
+    if (isHomeScreen(screen)) {
+        body = makeHomeScreen(screen, m_context);
+        if (!body)
+            body = new QWidget; // not built yet: an empty body
     } else {
         auto *modal = new ChangePasswordModal(m_context);
         modal->setWindowFlags(Qt::Widget);
-        screen = modal;
+        body = modal;
     }
-    screen->setObjectName(screen->objectName().isEmpty() ? QStringLiteral("screen%1").arg(n) : screen->objectName());
-    m_body = screen;
-    m_bodyHost->layout()->addWidget(screen);
-    screen->show();
+    body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("screen%1").arg(int(screen)) : body->objectName());
+    m_body = body;
+    m_bodyHost->layout()->addWidget(body);
+    body->show();
     refreshDrawer();
 }
 

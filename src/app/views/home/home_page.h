@@ -1,9 +1,12 @@
 #pragma once
 
+#include "views/home/home_screens.h"
+
 #include <QList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -18,18 +21,19 @@ class ConnectivityStream;
 class CustomFooter;
 
 // The frame of the working screens: the app bar in the company's colour with its logo, the
-// drawer menu, the body showing one screen by number and the status footer.
+// drawer menu, the body showing one screen and the status footer.
 class HomePage : public QWidget
 {
     Q_OBJECT
 public:
-    HomePage(AppContext &context, int firstScreen, QWidget *parent = nullptr);
+    HomePage(AppContext &context, HomeScreen firstScreen, QWidget *parent = nullptr);
     ~HomePage() override;
 
-    int selectedIndex() const { return m_selectedIndex; }
+    // The number of the screen in the body (HomeScreen's value); the drawer highlights its entry.
+    int selectedIndex() const { return int(m_selected); }
     bool isConnectedToWifi() const { return m_online; }
-    // Shows screen n in the body.
-    void onItemTapped(int n);
+    // Shows that screen in the body.
+    void onItemTapped(HomeScreen screen);
 
     QWidget *body() const { return m_body; }
     QFrame *appBar() const { return m_appBar; }
@@ -53,16 +57,17 @@ private:
     struct Entry {
         QPushButton *button;
         bool onlineOnly;
-        int screen;           // -1 for groups and actions
+        std::optional<HomeScreen> screen; // none for groups and actions
         bool dimTitleOnly;    // groups that only dim when offline
     };
     void buildAppBar();
     void buildDrawer();
     void refreshDrawer();
-    QPushButton *addEntry(QVBoxLayout *layout, const QString &text, int iconKind, bool onlineOnly, int screen, bool indent = false);
+    QPushButton *addEntry(QVBoxLayout *layout, const QString &text, int iconKind, bool onlineOnly,
+                          std::optional<HomeScreen> screen, bool indent = false);
 
     AppContext &m_context;
-    int m_selectedIndex;
+    HomeScreen m_selected;
     bool m_online = true;
     std::unique_ptr<ConnectivityStream> m_stream;
     QFrame *m_appBar = nullptr;

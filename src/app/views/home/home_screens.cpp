@@ -5,18 +5,18 @@
 
 namespace brisqa {
 
-QWidget *makeHomeScreen(int number, AppContext &context)
+QWidget *makeHomeScreen(HomeScreen screen, AppContext &context)
 {
-    switch (number) {
-    case 0: return new SalesPage(context);
+    switch (screen) {
+    case HomeScreen::Sale: return new SalesPage(context);
     default:
         return nullptr;
     }
 }
 
-bool isHomeScreenNumber(int number)
+bool isHomeScreen(HomeScreen screen)
 {
-    return number >= 0 && number <= 8;
+    return int(screen) >= int(HomeScreen::Sale) && int(screen) <= int(HomeScreen::Report);
 }
 
 } // namespace brisqa

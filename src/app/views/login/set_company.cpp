@@ -1,17 +1,11 @@
 #include "views/login/set_company.h"
 
 #include "controllers/application_controller.h"
-
+#include "routes/detached_flow.h"
 #include "shell/app_context.h"
-#include "routes/navigator.h"
-#include "views/home/home_page.h"
-#include "widgets/message_dialog.h"
-#include "services/api_service.h"
-#include "services/session_store.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,29 +81,11 @@ void CompanySelectionDialog::confirmSelection()
     if (!id)
         return;
     ApplicationController(m_context.api, m_context.store).setCompanyId(*id);
-    changeCompany(m_context, *id); // runs on after the dialog has closed
+    // The change runs on after the dialog has closed, on the registered controller.
+    startDetachedFlow(m_context.navigator, m_controller, [&context = m_context, id = *id](ApplicationController *c) {
+        return c->changeCompanyAndShow(context, id);
+    });
     accept();
-}
-
-QCoro::Task<bool> changeCompany(AppContext &context, qint64 id)
-{
-    // The change outlives the dialog, so its controller lives in this flow.
-    ApplicationController controller(context.api, context.store);
-    bool ok = false;
-    try {
-        ok = co_await controller.changeCompany(id);
-    } catch (const ServiceError &e) {
-        qWarning("Company change failed: %s", e.what());
-    }
-    QPointer<Navigator> nav = context.navigator;
-    if (!nav)
-        co_return ok;
-    if (ok)
-        nav->replaceAll(new HomePage(context, 0));
-    else
-        MessageDialog::show(nav, QStringLiteral("Erro"), QStringLiteral("Não foi selecionar a unidade! Tente novamente!"),
-                            QStringLiteral("Fechar"));
-    co_return ok;
 }
 
 } // namespace brisqa

@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QList>
 
-#include <QCoroTask>
-
 namespace brisqa {
 
 struct AppContext;
@@ -30,13 +28,9 @@ public:
 
 private:
     AppContext &m_context;
-    ApplicationController *m_controller; // registered for the dialog's lifetime
+    ApplicationController *m_controller; // registered on opening; runs the change, outliving the dialog
     QList<Company> m_companies;
     int m_selected = -1;
 };
-
-// Switches the session to another company on the service and then replaces every route by
-// the home page on its first screen, or shows the failure dialog over the current route.
-QCoro::Task<bool> changeCompany(AppContext &context, qint64 id);
 
 } // namespace brisqa

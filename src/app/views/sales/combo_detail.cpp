@@ -48,15 +48,9 @@ ComboDetailModal::ComboDetailModal(const Item &combo, QWidget *parent) : QDialog
     scroll->setMaximumHeight(420);
     layout->addWidget(scroll);
 
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    theme::setVariant(close, "text");
-    row->addWidget(close);
-    layout->addLayout(row);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("Fechar"), QStringLiteral("close")}});
+    layout->addLayout(row.layout);
+    connect(row.buttons[0], &QPushButton::clicked, this, &QDialog::reject);
 }
 
 ComboDetailModal *ComboDetailModal::open(Navigator *nav, const Item &combo)

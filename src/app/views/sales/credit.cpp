@@ -103,21 +103,11 @@ CreditDialog::CreditDialog(AppContext &context, const QString &value,
     nsuLabel->setBuddy(m_nsu);
     layout->addWidget(m_nsu);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    theme::setVariant(cancel, "grey");
-    auto *ok = new QPushButton(QStringLiteral("Confirmar"), this);
-    ok->setObjectName(QStringLiteral("confirm"));
-    theme::setVariant(ok, "raised");
-    for (QPushButton *b : {cancel, ok}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &CreditDialog::confirm);
+    const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("Cancelar"), QStringLiteral("cancel"), "grey"},
+                                                           {QStringLiteral("Confirmar"), QStringLiteral("confirm"), "raised"}});
+    layout->addLayout(buttons.layout);
+    connect(buttons.buttons[0], &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.buttons[1], &QPushButton::clicked, this, &CreditDialog::confirm);
 
     refreshParcels();
     rebuildFlags();

@@ -33,18 +33,10 @@ DiscountDialog::DiscountDialog(std::function<void(double)> onApply, std::functio
         m_reason->setMinimumHeight(36);
         layout->addWidget(m_reason);
     }
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
-    m_apply = new QPushButton(QStringLiteral("Aplicar"), this);
-    m_apply->setObjectName(QStringLiteral("apply"));
-    for (QPushButton *b : {close, m_apply}) {
-        b->setAutoDefault(false);
-        theme::setVariant(b, "text");
-        row->addWidget(b);
-    }
-    layout->addLayout(row);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("Fechar")}, {QStringLiteral("Aplicar"), QStringLiteral("apply")}});
+    m_apply = row.buttons[1];
+    layout->addLayout(row.layout);
+    connect(row.buttons[0], &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, &DiscountDialog::apply);
     connect(amountField(), &QLineEdit::textChanged, this, &DiscountDialog::validate);
     connect(amountField(), &QLineEdit::selectionChanged, this, &DiscountDialog::validate);

@@ -1,5 +1,6 @@
 #include "views/sales/modal_customers.h"
 
+#include "widgets/dialog_frame.h"
 #include "shell/app_context.h"
 #include "routes/async_apply.h"
 #include "routes/navigator.h"
@@ -54,27 +55,20 @@ ModalSalesType::ModalSalesType(AppContext &context, Callback onChosen, QWidget *
     layout->addWidget(m_hint, 1);
     layout->addWidget(m_scroll, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto button = [&](const QString &text, const QString &name, const char *color) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+    const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("Fechar"), QStringLiteral("close")},
+                                                           {QStringLiteral("Remover Cliente"), QStringLiteral("remove"), nullptr},
+                                                           {QStringLiteral("Novo Cliente"), QStringLiteral("create"), nullptr}});
+    QPushButton *close = buttons.buttons[0];
+    QPushButton *remove = buttons.buttons[1];
+    QPushButton *create = buttons.buttons[2];
+    for (const auto &[b, color] : {std::pair{remove, "#D32F2F"}, std::pair{create, "#388E3C"}})
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 0 16px; }"
+                                        "QPushButton:disabled { background: #999999; }").arg(QLatin1String(color)));
+    for (QPushButton *b : buttons.buttons)
         b->setMinimumHeight(40);
-        if (color)
-            b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 0 16px; }"
-                                            "QPushButton:disabled { background: #999999; }").arg(QLatin1String(color)));
-        else
-            theme::setVariant(b, "text");
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *close = button(QStringLiteral("Fechar"), QStringLiteral("close"), nullptr);
-    QPushButton *remove = button(QStringLiteral("Remover Cliente"), QStringLiteral("remove"), "#D32F2F");
-    QPushButton *create = button(QStringLiteral("Novo Cliente"), QStringLiteral("create"), "#388E3C");
     // The customer form is not part of the client yet.
     create->setEnabled(false);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(remove, &QPushButton::clicked, this, [this] { choose(std::nullopt, QStringLiteral("VENDA BALCÃO")); });

@@ -26,15 +26,6 @@ KgModal *KgModal::open(Navigator *nav, double initialWeight, std::function<void(
     return dialog;
 }
 
-std::optional<double> KgModal::readWeight(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 QString KgModal::initialText(double weight)
 {
     return text::shortestDecimal(weight).replace(QLatin1Char('.'), QLatin1Char(','));
@@ -42,7 +33,7 @@ QString KgModal::initialText(double weight)
 
 bool KgModal::deliver(const QString &text)
 {
-    const std::optional<double> weight = readWeight(text);
+    const std::optional<double> weight = text::parseAmount(text);
     if (!weight)
         return false;
     if (m_onConfirm)

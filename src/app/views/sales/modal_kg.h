@@ -19,8 +19,6 @@ public:
 
     static KgModal *open(Navigator *nav, double initialWeight, std::function<void(double)> onConfirm);
 
-    // What the field holds, read with "," as the decimal point ("1,250" -> 1.25).
-    static std::optional<double> readWeight(const QString &text);
     // The initial text for a weight: its shortest decimal text with a comma (1 -> "1,0").
     static QString initialText(double weight);
 

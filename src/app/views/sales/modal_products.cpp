@@ -1,5 +1,6 @@
 #include "views/sales/modal_products.h"
 
+#include "widgets/dialog_frame.h"
 #include "shell/app_context.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
@@ -8,6 +9,7 @@
 #include "views/sales/sales_page.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
+#include "widgets/shimmer.h"
 #include "services/api_service.h"
 #include "services/text_forms.h"
 
@@ -289,15 +291,12 @@ ModalProducts::ModalProducts(AppContext &context, QWidget *parent) : QDialog(par
     m_search->setMinimumHeight(40);
     m_search->addAction(icons::icon(icons::Kind::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
     m_list = new ProductsListView(this);
-    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    theme::setVariant(close, "grey");
+    const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("Fechar"), QStringLiteral("close"), "grey"}});
     layout->addWidget(m_search);
     layout->addWidget(m_list, 1);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    layout->addLayout(buttons.layout);
 
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.buttons[0], &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textChanged, this, &ModalProducts::textChanged);
     connect(m_list, &ProductsListView::addPressed, this, &ModalProducts::addPressed);
     connect(m_list, &ProductsListView::lineTapped, this, &ModalProducts::lineTapped);

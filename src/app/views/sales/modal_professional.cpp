@@ -1,5 +1,6 @@
 #include "views/sales/modal_professional.h"
 
+#include "widgets/dialog_frame.h"
 #include "shell/app_context.h"
 #include "routes/async_apply.h"
 #include "routes/navigator.h"
@@ -44,15 +45,11 @@ ModalProfessional::ModalProfessional(AppContext &context, Callback onChosen, QWi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
+    const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("Fechar"), QStringLiteral("close"), nullptr}});
+    QPushButton *close = buttons.buttons[0];
     close->setMinimumHeight(40);
     close->setStyleSheet(QStringLiteral("QPushButton { background: #9E9E9E; color: white; border: none; border-radius: 4px; padding: 0 20px; }"));
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     fetchProfissionals();
 }

@@ -3,6 +3,7 @@
 #include "widgets/dialog_frame.h"
 #include "controllers/cashier_controller.h"
 #include "shell/app_context.h"
+#include "routes/detached_flow.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "views/home/home_page.h"
@@ -33,20 +34,11 @@ OpenCashModal::OpenCashModal(AppContext &context, QWidget *parent)
     m_error->setStyleSheet(QStringLiteral("color: #B00020;"));
     m_error->hide();
     layout->addWidget(m_error);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelButton->setObjectName(QStringLiteral("cancel"));
-    auto *openButton = new QPushButton(QStringLiteral("Abrir"), this);
-    openButton->setObjectName(QStringLiteral("open"));
-    for (QPushButton *b : {cancelButton, openButton}) {
-        b->setAutoDefault(false);
-        theme::setVariant(b, "text");
-        row->addWidget(b);
-    }
-    layout->addLayout(row);
-    connect(cancelButton, &QPushButton::clicked, this, &OpenCashModal::cancel);
-    connect(openButton, &QPushButton::clicked, this, &OpenCashModal::confirm);
+    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("Cancelar"), QStringLiteral("cancel")},
+                                                       {QStringLiteral("Abrir"), QStringLiteral("open")}});
+    layout->addLayout(row.layout);
+    connect(row.buttons[0], &QPushButton::clicked, this, &OpenCashModal::cancel);
+    connect(row.buttons[1], &QPushButton::clicked, this, &OpenCashModal::confirm);
     connect(m_amount->lineEdit(), &QLineEdit::returnPressed, this, &OpenCashModal::confirm);
     connect(m_amount->lineEdit(), &QLineEdit::textChanged, m_error, [this] {
         if (!m_amount->text().isEmpty())
@@ -70,18 +62,14 @@ void OpenCashModal::confirm()
     }
     const double amount = m_amount->value().value_or(0.0);
     accept();
-    // The controller outlives this dialog (it belongs to the navigator) and goes away once
-    // the request has ended.
-    [](CashierController *c, double value) -> QCoro::Task<> {
-        co_await c->create(value);
-        c->deleteLater();
-    }(new CashierController(m_context, m_context.navigator), amount);
+    startDetachedFlow(m_context.navigator, new CashierController(m_context),
+                      [amount](CashierController *controller) { return controller->create(amount); });
 }
 
 void OpenCashModal::cancel()
 {
     Navigator *nav = m_context.navigator;
-    nav->replaceAll(new HomePage(m_context, 1));
+    nav->replaceAll(new HomePage(m_context, HomeScreen::SalesHistory));
 }
 
 } // namespace brisqa

@@ -1,9 +1,11 @@
 #include "views/sales/sales_modal.h"
 
+#include "widgets/dialog_frame.h"
 #include "controllers/sales_controller.h"
 #include "models/sale_cart.h"
 #include "shell/app_context.h"
 #include "routes/async_apply.h"
+#include "routes/detached_flow.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "views/sales/credit.h"
@@ -44,14 +46,6 @@ double toCent(double v)
 QString fieldText(double v)
 {
     return text::fixed(v, 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-// A typed amount: the decimal comma turned into a point, blanks around ignored.
-std::optional<double> readTyped(QString typed)
-{
-    bool ok = false;
-    const double v = typed.replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 QString withSymbol(double v)
@@ -276,20 +270,13 @@ void SalesModal::buildLayout()
     right->addLayout(summary);
     columns->addLayout(right, 2);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    theme::setVariant(m_cancel, "text");
-    m_finish = new QPushButton(QStringLiteral("Finalizar venda"), this);
-    m_finish->setObjectName(QStringLiteral("finish"));
-    theme::setVariant(m_finish, "success");
-    for (QPushButton *b : {m_cancel, m_finish}) {
-        b->setAutoDefault(false);
+    const DialogButtonRow actions = dialogButtonRow(this, {{QStringLiteral("Cancelar"), QStringLiteral("cancel")},
+                                                           {QStringLiteral("Finalizar venda"), QStringLiteral("finish"), "success"}});
+    m_cancel = actions.buttons[0];
+    m_finish = actions.buttons[1];
+    for (QPushButton *b : actions.buttons)
         b->setMinimumHeight(40);
-        actions->addWidget(b);
-    }
-    outer->addLayout(actions);
+    outer->addLayout(actions.layout);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_finish, &QPushButton::clicked, this, &SalesModal::finalizeSale);
     rebuildLines();
@@ -355,7 +342,7 @@ bool SalesModal::methodEnabled(const Payment &method) const
     const double due = toCent(m_totalPrice);
     if (due <= 0 || m_amountText.isEmpty())
         return false;
-    const std::optional<double> typed = readTyped(m_amountText);
+    const std::optional<double> typed = text::parseAmount(m_amountText);
     return method.name == kCash || (typed && *typed <= due);
 }
 
@@ -410,13 +397,12 @@ void SalesModal::pressMethod(const Payment &method)
         return;
     m_selectedName = method.name.value_or(QString());
     m_selectedId = method.id ? text::integer(*method.id) : QString();
-    const QString amount = QString(m_amountText).replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString amount = text::withDecimalPoint(m_amountText);
     if (m_selectedName == kCard) {
         QPointer<SalesModal> self(this);
         CreditDialog::open(m_context, amount, [self](const PaymentDetails &details) {
             if (self)
-                self->onSubmitted(QString(self->m_amountText).replace(QLatin1Char(','), QLatin1Char('.')),
-                                  details.parcels, &details);
+                self->onSubmitted(text::withDecimalPoint(self->m_amountText), details.parcels, &details);
         });
         return;
     }
@@ -425,7 +411,7 @@ void SalesModal::pressMethod(const Payment &method)
 
 void SalesModal::onSubmitted(const QString &amountText, const QString &parcels, const PaymentDetails *card)
 {
-    const std::optional<double> amount = readTyped(amountText);
+    const std::optional<double> amount = text::parseAmount(amountText);
     // An amount that is not a number, or nothing at all, is not a payment.
     if (!amount || *amount <= 0)
         return;
@@ -500,13 +486,15 @@ void SalesModal::finalizeSale()
 {
     if (toCent(m_totalPrice) > 0 || !m_cart)
         return;
-    const QList<JsonNode> saleItems = m_cart->saleItemElements();
-    SalesController *controller = m_controller;
-    // The sale outlives this screen: its controller goes on until the sale is settled.
-    controller->setParent(m_context.navigator);
-    controller->setDeleteWhenSettled(true);
-    controller->create(m_customerId, m_sendPriceTotal - m_descSale, m_subTotal, m_descPrice + m_descSale, m_cashierId,
-                       m_professionalId, m_payments, saleItems);
+    // The sale outlives this screen: its controller goes to the navigator until the sale is
+    // settled.
+    startDetachedFlow(m_context.navigator, m_controller,
+                      [customerId = m_customerId, total = m_sendPriceTotal - m_descSale, subtotal = m_subTotal,
+                       discount = m_descPrice + m_descSale, cashierId = m_cashierId, salesmanId = m_professionalId,
+                       payments = m_payments, saleItems = m_cart->saleItemElements()](SalesController *controller) {
+                          return controller->create(customerId, total, subtotal, discount, cashierId, salesmanId,
+                                                    payments, saleItems);
+                      });
     if (m_onComplete)
         m_onComplete();
     accept();

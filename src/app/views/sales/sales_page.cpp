@@ -1,5 +1,7 @@
 #include "views/sales/sales_page.h"
 
+#include "controllers/cashier_controller.h"
+#include "controllers/sales_controller.h"
 #include "models/sale_cart.h"
 #include "shell/app_context.h"
 #include "routes/navigator.h"
@@ -8,12 +10,14 @@
 #include "views/sales/cart_table.h"
 #include "views/sales/combo_detail.h"
 #include "views/sales/discount.h"
+#include "views/sales/modal_customers.h"
+#include "views/sales/modal_professional.h"
 #include "views/sales/open_cash_modal.h"
+#include "views/sales/people_panel.h"
+#include "views/sales/quick_pick_grid.h"
+#include "views/sales/sales_modal.h"
 #include "widgets/alert_dialog.h"
-#include "widgets/flow_layout.h"
 #include "widgets/icons.h"
-#include "widgets/network_image.h"
-#include "widgets/tap_frame.h"
 #include "widgets/warning_dialog.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
@@ -34,209 +38,13 @@ namespace {
 
 QPointer<SalesPage> s_current;
 
-constexpr int kGridCards = 11;       // cards and placeholders of the quick-pick row
-constexpr int kSearchCardFrom = 7;   // items from which the search card is shown
-constexpr int kExtraBlockBelow = 5;  // items below which a further block of placeholders follows
-constexpr int kExtraBlock = 12;
-
 const QColor kRed = QColor::fromRgba(0xFFF44336);
 const QColor kBlue(0x21, 0x96, 0xF3);
 
-QString availabilityLine(const Item &item)
-{
-    if (item.type == QLatin1String("Combo"))
-        return QStringLiteral("Dísponivel");
-    if (item.available && *item.available > 0)
-        return QStringLiteral("Qtd. ") + text::shortestDecimal(*item.available);
-    return QStringLiteral("Indisponível");
-}
-
-bool outOfStock(const Item &item)
-{
-    return item.type != QLatin1String("Combo") && !(item.available && *item.available > 0);
-}
-
 } // namespace
 
-// The quick-pick cards over the cart: the first items of the catalogue, grey placeholders up
-// to a full row, the search card for a long catalogue and a further block of placeholders
-// while the catalogue is short (or has not arrived).
-class QuickPickGrid : public QWidget
-{
-public:
-    explicit QuickPickGrid(SalesPage *page) : QWidget(page), m_page(page), m_layout(new FlowLayout(this, 8))
-    {
-        setObjectName(QStringLiteral("quickPickGrid"));
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        setItems({});
-    }
-
-    void setItems(const QList<Item> &items)
-    {
-        while (QLayoutItem *li = m_layout->takeAt(0)) {
-            delete li->widget();
-            delete li;
-        }
-        const QString photoFallback = m_page->context().settings.defaultProductImage;
-        const int n = int(items.size());
-        if (n > 0) {
-            for (int i = 0; i < qMin(n, kGridCards); ++i) {
-                const Item item = items.at(i);
-                auto *card = new CardItem(item.name.value_or(QString()), availabilityLine(item),
-                                          item.photo.value_or(photoFallback), 1.0,
-                                          item.price.value_or(QString()).toDouble(),
-                                          [page = m_page, item](double) { page->pickItem(item); }, this);
-                card->setFaded(outOfStock(item));
-                m_layout->addWidget(card);
-            }
-            for (int i = n; i < kGridCards; ++i)
-                addPlaceholder();
-            if (n >= kSearchCardFrom)
-                m_layout->addWidget(makeSearchCard());
-        }
-        if (n < kExtraBlockBelow)
-            for (int i = 0; i < kExtraBlock; ++i)
-                addPlaceholder();
-        resizeCards(m_cardSize);
-    }
-
-    void resizeCards(const QSize &size)
-    {
-        m_cardSize = size;
-        for (int i = 0; i < m_layout->count(); ++i) {
-            QWidget *w = m_layout->itemAt(i)->widget();
-            if (auto *card = qobject_cast<CardItem *>(w))
-                card->setCardSize(size);
-            else if (w)
-                w->setFixedSize(size);
-        }
-    }
-
-private:
-    void addPlaceholder()
-    {
-        auto *shimmer = new Shimmer(this);
-        shimmer->setObjectName(QStringLiteral("placeholder"));
-        m_layout->addWidget(shimmer);
-    }
-
-    QWidget *makeSearchCard()
-    {
-        auto *card = new TapFrame(this);
-        card->setCursor(Qt::PointingHandCursor);
-        connect(card, &TapFrame::tapped, m_page, [page = m_page] { page->openProductSearch(); });
-        card->setObjectName(QStringLiteral("searchCard"));
-        card->setStyleSheet(QStringLiteral("#searchCard { background: white; border: 1px solid #BDBDBD; border-radius: 6px; }"));
-        auto *layout = new QVBoxLayout(card);
-        layout->setSpacing(2);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(icons::icon(icons::Kind::Search, QColor::fromRgba(theme::primary), 36).pixmap(36, 36));
-        layout->addStretch();
-        layout->addWidget(icon, 0, Qt::AlignHCenter);
-        for (const QString &word : {QStringLiteral("Pesquisar"), QStringLiteral("Item")}) {
-            auto *label = new QLabel(word, card);
-            label->setAlignment(Qt::AlignCenter);
-            layout->addWidget(label);
-        }
-        layout->addStretch();
-        return card;
-    }
-
-    SalesPage *m_page;
-    FlowLayout *m_layout;
-    QSize m_cardSize{102, 120};
-};
-
-// "OPERADOR", "PROFISSIONAL" and "CLIENTE" of the right part.
-class PeoplePanel : public QWidget
-{
-public:
-    explicit PeoplePanel(SalesPage *page) : QWidget(page), m_page(page)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        m_operatorPhoto = section(layout, QStringLiteral("OPERADOR"), {}, &m_operatorName);
-        m_professionalPhoto = section(layout, QStringLiteral("PROFISSIONAL"), [page] { page->openProfessionalPicker(); },
-                                      &m_professionalName);
-        m_customerPhoto = section(layout, QStringLiteral("CLIENTE"), [page] { page->openCustomerPicker(); }, &m_customerName);
-        m_counterIcon = new QLabel(m_customerPhoto->parentWidget());
-        m_counterIcon->setObjectName(QStringLiteral("counterSaleIcon"));
-        m_counterIcon->setFixedSize(m_customerPhoto->size());
-        m_counterIcon->setAlignment(Qt::AlignCenter);
-        m_counterIcon->setPixmap(icons::icon(icons::Kind::Computer, QColor::fromRgba(theme::primary), 40).pixmap(40, 40));
-        static_cast<QHBoxLayout *>(m_customerPhoto->parentWidget()->layout())->insertWidget(0, m_counterIcon);
-        refresh();
-    }
-
-    void refresh()
-    {
-        showPerson(m_operatorPhoto, m_operatorName, m_page->operatorPhoto, m_page->operatorName,
-                   QStringLiteral("SELECIONAR OPERADOR"));
-        showPerson(m_professionalPhoto, m_professionalName, m_page->professionalAvatar, m_page->professionalName,
-                   QStringLiteral("SELECIONAR PROFISSIONAL"));
-        const bool counterSale = !m_page->customerId.has_value();
-        m_counterIcon->setVisible(counterSale);
-        m_customerPhoto->setVisible(!counterSale);
-        m_customerPhoto->setUrl(QUrl());
-        m_customerName->setText(m_page->customerName.value_or(QStringLiteral("VENDA BALCÃO")));
-    }
-
-private:
-    NetworkImage *section(QVBoxLayout *layout, const QString &caption, std::function<void()> onTap, QLabel **name)
-    {
-        auto *box = new TapFrame(this);
-        if (onTap) {
-            box->setCursor(Qt::PointingHandCursor);
-            connect(box, &TapFrame::tapped, m_page, onTap);
-        }
-        box->setObjectName(caption);
-        box->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }")
-                               .arg(caption));
-        auto *v = new QVBoxLayout(box);
-        v->setContentsMargins(12, 8, 12, 8);
-        auto *title = new QLabel(caption, box);
-        QFont f = title->font();
-        f.setBold(true);
-        title->setFont(f);
-        title->setStyleSheet(QStringLiteral("color: #616161;"));
-        v->addWidget(title);
-        auto *row = new QWidget(box);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *photo = new NetworkImage(QSize(48, 48), QStringLiteral(":/assets/images/avatar-default.jpg"), row);
-        photo->setObjectName(QStringLiteral("photo"));
-        *name = new QLabel(row);
-        (*name)->setObjectName(QStringLiteral("name"));
-        (*name)->setWordWrap(true);
-        h->addWidget(photo);
-        h->addWidget(*name, 1);
-        v->addWidget(row);
-        layout->addWidget(box);
-        return photo;
-    }
-
-    static void showPerson(NetworkImage *photo, QLabel *name, const std::optional<QString> &url,
-                           const std::optional<QString> &text, const QString &absent)
-    {
-        const QUrl address = url && !url->isEmpty() ? QUrl(*url) : QUrl();
-        if (photo->url() != address || address.isEmpty())
-            photo->setUrl(address);
-        name->setText(text.value_or(absent));
-    }
-
-    SalesPage *m_page;
-    NetworkImage *m_operatorPhoto;
-    NetworkImage *m_professionalPhoto;
-    NetworkImage *m_customerPhoto;
-    QLabel *m_counterIcon;
-    QLabel *m_operatorName;
-    QLabel *m_professionalName;
-    QLabel *m_customerName;
-};
-
 SalesPage::SalesPage(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context), m_cart(new SaleCart(this))
+    : QWidget(parent), m_context(context), m_cart(new SaleCart(this)), m_cashier(new CashierController(context, this))
 {
     setObjectName(QStringLiteral("salesPage"));
     operatorName = context.store.operatorName();
@@ -263,7 +71,9 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 4, 0);
     leftLayout->setSpacing(12);
-    m_grid = new QuickPickGrid(this);
+    m_grid = new QuickPickGrid(context.settings.defaultProductImage, this);
+    connect(m_grid, &QuickPickGrid::itemPicked, this, &SalesPage::pickItem);
+    connect(m_grid, &QuickPickGrid::searchRequested, this, &SalesPage::openProductSearch);
     // The cards scroll on their own, so that the cart below them stays in view.
     m_gridScroll = new QScrollArea(left);
     m_gridScroll->setObjectName(QStringLiteral("quickPickScroll"));
@@ -292,7 +102,9 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     connect(m_cart, &SaleCart::rowInserted, this, totals);
     connect(m_cart, &SaleCart::rowChanged, this, totals);
     connect(m_cart, &SaleCart::rowRemoved, this, totals);
-    connect(this, &SalesPage::peopleChanged, m_people, [this] { m_people->refresh(); });
+    connect(this, &SalesPage::peopleChanged, this, &SalesPage::showPeople);
+    connect(m_cashier, &CashierController::openCashierWanted, this, &SalesPage::offerOpenCashier);
+    showPeople();
     updateTotals();
 
     fetchProducts();
@@ -309,8 +121,9 @@ QWidget *SalesPage::buildRightPart()
     auto *layout = new QVBoxLayout(right);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_people = new PeoplePanel(this);
-    m_people->setParent(right);
+    m_people = new PeoplePanel(right);
+    connect(m_people, &PeoplePanel::professionalTapped, this, &SalesPage::openProfessionalPicker);
+    connect(m_people, &PeoplePanel::customerTapped, this, &SalesPage::openCustomerPicker);
     layout->addWidget(m_people);
     layout->addStretch();
 
@@ -435,27 +248,19 @@ QCoro::Task<> SalesPage::fetchProducts()
     }
 }
 
+std::optional<qint64> SalesPage::cashierCheckId() const
+{
+    return m_cashier->checkedCashierId();
+}
+
+const QList<CheckCashier> &SalesPage::cashierCheck() const
+{
+    return m_cashier->checkedCashier();
+}
+
 QCoro::Task<bool> SalesPage::checkCashier()
 {
-    QPointer<SalesPage> self(this);
-    ApiService &api = m_context.api;
-    QList<CheckCashier> check;
-    try {
-        check = co_await api.checkCashier();
-    } catch (const ServiceError &e) {
-        // The check stays unanswered; paying or asking for the position checks again.
-        qWarning("Error checking the open cashier: %s", e.what());
-        co_return false;
-    }
-    if (!self || check.isEmpty())
-        co_return false;
-    const qint64 id = check.first().id.value_or(-1);
-    self->m_cashierCheck = check;
-    self->m_cashierCheckId = id;
-    if (id == -1)
-        self->offerOpenCashier();
-    self->m_context.store.setCashierId(id);
-    co_return true;
+    return m_cashier->checkCashier();
 }
 
 void SalesPage::offerOpenCashier()
@@ -465,18 +270,9 @@ void SalesPage::offerOpenCashier()
     m_openCash = OpenCashModal::open(m_context);
 }
 
-QCoro::Task<bool> SalesPage::ensureCashier()
-{
-    if (m_cashierCheckId && *m_cashierCheckId != -1)
-        co_return true;
-    QPointer<SalesPage> self(this);
-    const bool answered = co_await checkCashier();
-    co_return answered && self && self->m_cashierCheckId && *self->m_cashierCheckId != -1;
-}
-
 void SalesPage::pickItem(const Item &item)
 {
-    if (outOfStock(item)) {
+    if (QuickPickGrid::isOutOfStock(item)) {
         if (m_context.navigator)
             WarningDialog::show(m_context.navigator, QStringLiteral("Quantidade insuficiente no estoque!"));
         return;
@@ -619,7 +415,7 @@ void SalesPage::requestPayment()
     }
     [](QPointer<SalesPage> page) -> QCoro::Task<> {
         // A sale is only started against an open cashier.
-        const bool open = co_await page->ensureCashier();
+        const bool open = co_await page->m_cashier->ensureCashier();
         if (open && page)
             page->openPayment();
     }(this);
@@ -627,20 +423,62 @@ void SalesPage::requestPayment()
 
 QCoro::Task<> SalesPage::showCashierPosition()
 {
+    const std::optional<QList<PositionCashier>> position = co_await m_cashier->cashierPosition();
+    Q_UNUSED(position); // the position dialog comes with the cashier screens
+}
+
+void SalesPage::showPeople()
+{
+    m_people->setPeople({operatorName, operatorPhoto, professionalName, professionalAvatar, customerId, customerName});
+}
+
+void SalesPage::openProfessionalPicker()
+{
     QPointer<SalesPage> self(this);
-    if (!co_await ensureCashier() || !self)
-        co_return;
-    ApiService &api = m_context.api;
-    const qint64 id = *self->m_cashierCheckId;
-    try {
-        const QList<CheckCashier> fresh = co_await api.checkCashier();
-        const QList<PositionCashier> position = co_await api.getCashierPosition(id);
-        Q_UNUSED(fresh);
-        Q_UNUSED(position);
-        // The position dialog comes with the cashier screens.
-    } catch (const ServiceError &e) {
-        qWarning("Error loading the cashier position: %s", e.what());
-    }
+    ModalProfessional::open(m_context, [self](qint64 id, const QString &name, const QString &avatar) {
+        if (self)
+            self->handleSelectedProfessional(id, name, avatar);
+    });
+}
+
+void SalesPage::openCustomerPicker()
+{
+    QPointer<SalesPage> self(this);
+    ModalSalesType::open(m_context, [self](std::optional<qint64> id, const QString &name) {
+        if (self)
+            self->handleSelectedCustomer(id, name);
+    });
+}
+
+void SalesPage::handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar)
+{
+    professionalId = id;
+    professionalName = name;
+    professionalAvatar = avatar;
+    emit peopleChanged();
+}
+
+void SalesPage::handleSelectedCustomer(std::optional<qint64> id, const QString &name)
+{
+    customerId = id;
+    customerName = name;
+    emit peopleChanged();
+}
+
+void SalesPage::openPayment()
+{
+    if (!professionalId || !operatorId || !m_context.navigator)
+        return;
+    SalesModal *modal = SalesModal::open(m_context, [] {}, m_cart, *professionalId, *operatorId,
+                                         cashierCheckId().value_or(-1), customerId);
+    // One sale is recorded once: no new payment while its submission waits for the service,
+    // nor once it is recorded; a rejected sale may be paid again.
+    SalesController *controller = modal->controller();
+    connect(controller, &SalesController::updated, this, [this, controller] {
+        const SalesController::SaleState state = controller->saleState();
+        m_paymentButton->setEnabled(state != SalesController::SaleState::Waiting
+                                    && state != SalesController::SaleState::Recorded);
+    });
 }
 
 } // namespace brisqa

@@ -24,14 +24,17 @@ namespace brisqa {
 
 struct AppContext;
 class CartTable;
+class CashierController;
 class OpenCashModal;
 class PeoplePanel;
 class QuickPickGrid;
 class SaleCart;
 
-// The point-of-sale screen: the cart of the sale being built, with its operator, professional
-// and customer. The latest screen created is the current one; the product search adds its
-// rows through the static addRow.
+// The point-of-sale screen: the quick-pick cards and the cart of the sale being built, with
+// its operator, professional and customer, the totals and the way to payment. Which cashier
+// is open is its cashier controller's business; the screen offers to open one when the
+// controller finds none. The latest screen created is the current one; the product search
+// adds its rows through the static addRow.
 class SalesPage : public QWidget
 {
     Q_OBJECT
@@ -46,15 +49,14 @@ public:
                        double available, bool weighed, const QJsonArray &children = {});
 
     AppContext &context() const { return m_context; }
-    // The open cashier's id from the check made at start; empty until it answers.
-    std::optional<qint64> cashierCheckId() const { return m_cashierCheckId; }
-    const QList<CheckCashier> &cashierCheck() const { return m_cashierCheck; }
+    // The open cashier's id as last checked (-1: none open); empty until a check answers.
+    std::optional<qint64> cashierCheckId() const;
+    const QList<CheckCashier> &cashierCheck() const;
 
     // The catalogue behind the quick-pick cards: every item, no search text.
     const QList<Item> &cardProducts() const { return m_cardProducts; }
-    // The two loads made at start (both run at once). checkCashier writes "cashierID" with
-    // the open cashier's id, or -1 after offering to open one; it answers whether the
-    // check came back.
+    // The two loads made at start (both run at once). checkCashier is the cashier
+    // controller's check (it writes "cashierID"); it answers whether the check came back.
     QCoro::Task<> fetchProducts();
     QCoro::Task<bool> checkCashier();
 
@@ -76,7 +78,7 @@ public:
 
     // A tap on a quick-pick card.
     void pickItem(const Item &item);
-    // "Realizar Pagamento": names the empty fields, makes sure of the cashier, then pays.
+    // "Realizar Pagamento": names the empty fields, makes sure a cashier is open, then pays.
     void requestPayment();
     // "POSIÇÃO DO CAIXA".
     QCoro::Task<> showCashierPosition();
@@ -95,13 +97,13 @@ public:
     void openWeightDialog(double initialWeight, std::function<void(double)> onConfirm);
     void openProductSearch();
 
-    // The pickers (sales_page_pickers.cpp).
+    // The pickers.
     void openProfessionalPicker();
     void openCustomerPicker();
     void handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar);
     void handleSelectedCustomer(std::optional<qint64> id, const QString &name);
 
-    // Payment (sales_page_payment.cpp): opens the payment screen for this cart.
+    // Opens the payment screen for this cart.
     void openPayment();
     SaleCart *cart() const { return m_cart; }
 
@@ -123,16 +125,13 @@ private:
     QWidget *buildRightPart();
     QWidget *buildBottomBar();
     void updateTotals();
-    // With no open cashier known: checks again and offers to open one when none is open.
-    // True when an open cashier's id is known afterwards.
-    QCoro::Task<bool> ensureCashier();
+    void showPeople();
     void offerOpenCashier();
 
     AppContext &m_context;
-    std::optional<qint64> m_cashierCheckId;
     SaleCart *m_cart;
+    CashierController *m_cashier;
     QList<Item> m_cardProducts;
-    QList<CheckCashier> m_cashierCheck;
     QuickPickGrid *m_grid = nullptr;
     QScrollArea *m_gridScroll = nullptr;
     CartTable *m_table = nullptr;

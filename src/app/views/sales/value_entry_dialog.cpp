@@ -1,5 +1,6 @@
 #include "views/sales/value_entry_dialog.h"
 
+#include "widgets/dialog_frame.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>
@@ -52,25 +53,17 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
     // The line keeps its room while empty, so that the dialog does not need to grow.
     m_error->setMinimumHeight(m_error->fontMetrics().height());
 
-    m_close = new QPushButton(QStringLiteral("FECHAR"), this);
-    m_close->setObjectName(QStringLiteral("close"));
-    theme::setVariant(m_close, "grey");
-    m_confirm = new QPushButton(QStringLiteral("CONFIRMAR"), this);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
-    theme::setVariant(m_confirm, "raised");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {m_close, m_confirm}) {
-        // Enter is handled by the field itself, so no button is the dialog's default.
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    // Enter is handled by the field itself, so no button is the dialog's default.
+    const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("FECHAR"), QStringLiteral("close"), "grey"},
+                                                           {QStringLiteral("CONFIRMAR"), QStringLiteral("confirm"), "raised"}});
+    m_close = buttons.buttons[0];
+    m_confirm = buttons.buttons[1];
 
     layout->addWidget(titleLabel);
     layout->addWidget(lineLabel);
     layout->addLayout(fieldRow);
     layout->addWidget(m_error);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &ValueEntryDialog::confirm);

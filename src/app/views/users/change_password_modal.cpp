@@ -3,6 +3,7 @@
 #include "widgets/dialog_frame.h"
 #include "controllers/change_password_controller.h"
 #include "shell/app_context.h"
+#include "routes/detached_flow.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 
@@ -31,20 +32,11 @@ ChangePasswordModal::ChangePasswordModal(AppContext &context, QWidget *parent)
     m_current = field(QStringLiteral("Informe a senha atual"), QStringLiteral("current"));
     m_new = field(QStringLiteral("Informe a nova senha"), QStringLiteral("new"));
     m_confirm = field(QStringLiteral("Confirme a nova senha"), QStringLiteral("confirm"));
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto *ok = new QPushButton(QStringLiteral("Confirmar"), this);
-    ok->setObjectName(QStringLiteral("confirmButton"));
-    for (QPushButton *b : {cancel, ok}) {
-        b->setAutoDefault(false);
-        theme::setVariant(b, "text");
-        row->addWidget(b);
-    }
-    layout->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &ChangePasswordModal::confirm);
+    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("Cancelar"), QStringLiteral("cancel")},
+                                                       {QStringLiteral("Confirmar"), QStringLiteral("confirmButton")}});
+    layout->addLayout(row.layout);
+    connect(row.buttons[0], &QPushButton::clicked, this, &QDialog::reject);
+    connect(row.buttons[1], &QPushButton::clicked, this, &ChangePasswordModal::confirm);
     m_current->setFocus();
     setFocusProxy(m_current);
 }
@@ -59,7 +51,10 @@ ChangePasswordModal *ChangePasswordModal::open(AppContext &context)
 void ChangePasswordModal::confirm()
 {
     if (m_new->text() == m_confirm->text())
-        ChangePasswordController::submit(m_context, m_current->text(), m_new->text());
+        startDetachedFlow(m_context.navigator, m_controller,
+                          [password = m_current->text(), newPassword = m_new->text()](ChangePasswordController *c) {
+                              return c->submit(password, newPassword);
+                          });
     accept();
 }
 
