@@ -212,7 +212,7 @@ struct CounterRig : ShellRig {
     SalesPage *openSale()
     {
         start();
-        nav()->replaceAll(new HomePage(*context, 0));
+        nav()->replaceAll(new HomePage(*context, HomeScreen::Sale));
         SalesPage *page = SalesPage::current();
         if (!page || !QTest::qWaitFor([page] { return page->cardProducts().size() == 12 && page->cashierCheckId(); }))
             return nullptr;
