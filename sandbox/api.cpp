@@ -4,8 +4,16 @@
 #include "money.h"
 #include "tokens.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace brisqa::sandbox {
 
@@ -56,6 +64,43 @@ std::int64_t Call::pathId(std::size_t index) const
 
 std::string Call::query(const char *name) const { return http.get_param_value(name); }
 bool Call::hasQuery(const char *name) const { return http.has_param(name); }
+
+bool Api::takeSaleAnswerDrop()
+{
+    int left = m_dropSaleAnswers.load();
+    while (left > 0 && !m_dropSaleAnswers.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+bool dropConnection(const httplib::Request &request)
+{
+#ifdef _WIN32
+    (void)request;
+    return false;
+#else
+    // The server does not hand its handlers the socket: it is the open descriptor whose local
+    // and peer ports are this request's. The descriptors of a sandbox are few and low.
+    const auto portOf = [](const sockaddr_storage &a) {
+        return a.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in &>(a).sin_port)
+             : a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(a).sin6_port)
+                                       : -1;
+    };
+    const long limit = std::min<long>(sysconf(_SC_OPEN_MAX), 65536);
+    for (int fd = 0; fd < limit; ++fd) {
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0
+            || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
+            continue;
+        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
+            ::shutdown(fd, SHUT_RDWR);
+            return true;
+        }
+    }
+    return false;
+#endif
+}
 
 Api::Api(Db &db, httplib::Server &server, std::string scheme)
     : m_db(db), m_server(server), m_scheme(std::move(scheme))

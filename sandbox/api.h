@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -65,13 +66,24 @@ public:
     Db &db() { return m_db; }
     void on(const char *method, const std::string &pattern, Access access, Handler handler);
 
+    // Test hook: the next `count` sale answers are dropped (see Options::dropSaleAnswers).
+    void dropSaleAnswers(int count) { m_dropSaleAnswers = count; }
+    // Whether this sale answer is one to drop; counts it down.
+    bool takeSaleAnswerDrop();
+
 private:
     void handle(const httplib::Request &req, httplib::Response &res, Access access, const Handler &handler);
 
     Db &m_db;
     httplib::Server &m_server;
     std::string m_scheme;
+    std::atomic<int> m_dropSaleAnswers{0};
 };
+
+// Closes the connection of the request being served without answering it (the test hook
+// above); the answer written afterwards goes nowhere. Answers false where it cannot (the answer
+// then goes out as usual).
+bool dropConnection(const httplib::Request &request);
 
 // Body checks: a value of the wrong JSON type, a missing required value or one out of range is
 // a 422 refusal naming the key.

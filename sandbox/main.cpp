@@ -20,13 +20,23 @@ void onSignal(int)
 int usage(const char *program, int code)
 {
     std::fprintf(code ? stderr : stdout,
-                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE]\n"
+                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE] [--test-drop-after-sale N]\n"
                  "  --port N        port on 127.0.0.1 (default 8088; 0 picks a free one)\n"
                  "  --db FILE       SQLite file (default brisqa-sandbox.db)\n"
                  "  --reset         recreate the demo data\n"
-                 "  --tls-cert FILE, --tls-key FILE   serve HTTPS with this certificate and key\n",
+                 "  --tls-cert FILE, --tls-key FILE   serve HTTPS with this certificate and key\n"
+                 "  --test-drop-after-sale N   for tests only: store the next N sales and close their\n"
+                 "                             connections without answering\n",
                  program);
     return code;
+}
+
+// A whole number from 0 to max, or -1 for any other text.
+long whole(const char *text, long max)
+{
+    char *end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end == text || *end || n < 0 || n > max ? -1 : n;
 }
 
 } // namespace
@@ -42,18 +52,23 @@ int main(int argc, char **argv)
             options.reset = true;
         } else if (arg == "--help" || arg == "-h") {
             return usage(argv[0], 0);
-        } else if (arg == "--port" || arg == "--db" || arg == "--tls-cert" || arg == "--tls-key") {
+        } else if (arg == "--port" || arg == "--db" || arg == "--tls-cert" || arg == "--tls-key"
+                   || arg == "--test-drop-after-sale") {
             const char *v = value();
             if (!v)
                 return usage(argv[0], 2);
             if (arg == "--port") {
-                char *end = nullptr;
-                const long port = std::strtol(v, &end, 10);
-                if (*end || port < 0 || port > 65535)
+                const long port = whole(v, 65535);
+                if (port < 0)
                     return usage(argv[0], 2);
                 options.port = static_cast<int>(port);
             } else if (arg == "--db") {
                 options.dbPath = v;
+            } else if (arg == "--test-drop-after-sale") {
+                const long count = whole(v, 1000000);
+                if (count < 0)
+                    return usage(argv[0], 2);
+                options.dropSaleAnswers = static_cast<int>(count);
             } else if (arg == "--tls-cert") {
                 options.tlsCert = v;
             } else {

@@ -8,6 +8,7 @@
 #include "sale_recording.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace brisqa::sandbox {
@@ -32,11 +33,47 @@ Json saleItemJson(const Json &row, const Json &parentItemId)
     return i;
 }
 
+// The counter's "Idempotency-Key" of a sale post: a UUID text, at most 64 of [A-Za-z0-9-].
+// Anything else is refused rather than ignored, so that a counter sending a broken key learns
+// of it instead of losing the protection silently.
+std::optional<std::string> saleKey(const Call &call)
+{
+    if (!call.http.has_header("Idempotency-Key"))
+        return std::nullopt;
+    std::string key = call.http.get_header_value("Idempotency-Key");
+    const bool wellFormed = !key.empty() && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+    if (!wellFormed)
+        invalid("Idempotency-Key inválida");
+    return key;
+}
+
+// The sale answer, or, under the test hook, no answer at all once the sale is stored.
+Reply saleAnswer(Api &api, Call &call, Json sale)
+{
+    if (api.takeSaleAnswerDrop())
+        dropConnection(call.http);
+    return answer(201, {{"sale", std::move(sale)}});
+}
+
 Reply createSale(Api &api, Call &call)
 {
     Db &db = api.db();
     const Json &b = call.body;
+    const auto key = saleKey(call);
+    // The key is looked up and stored inside the transaction, which holds the database for the
+    // whole post: of two posts racing with one key, the second finds the first one's sale. A
+    // key seen before answers its sale as recorded, whatever the body and the cashier now are.
     Transaction tx(db);
+    if (key) {
+        const Json known = db.row("SELECT id FROM sales WHERE company_id = ? AND sale_key = ?", {call.companyId, *key});
+        if (!known.is_null()) {
+            Json sale = saleJson(db, call, known["id"].get<std::int64_t>());
+            tx.commit();
+            return saleAnswer(api, call, std::move(sale));
+        }
+    }
     const auto open = openCashierId(db, call.companyId);
     const std::int64_t cashierId = needInt(b, "cashier_id");
     if (!open)
@@ -52,9 +89,11 @@ Reply createSale(Api &api, Call &call)
                                 {*salesmanId, call.companyId}) == 0)
         invalid("Vendedor não encontrado");
     const std::int64_t saleId = recordSale(db, {call.companyId, call.userId, nowMs()}, b);
+    if (key)
+        db.exec("UPDATE sales SET sale_key = ? WHERE id = ?", {*key, saleId});
     Json sale = saleJson(db, call, saleId);
     tx.commit();
-    return answer(201, {{"sale", sale}});
+    return saleAnswer(api, call, std::move(sale));
 }
 
 Json ownSale(Db &db, const Call &call, std::int64_t saleId)

@@ -107,9 +107,16 @@ CREATE TABLE outbox (id INTEGER PRIMARY KEY, company_id INTEGER, recipient TEXT 
   subject TEXT NOT NULL, body TEXT NOT NULL, created_at TEXT NOT NULL);
 )SQL";
 
+// Version 2: the counter's key of each sale it posts, so that a sale posted again after a lost
+// answer is recorded once. Unique per company; sales posted without a key keep NULL.
+const char *const kVersion2 = R"SQL(
+ALTER TABLE sales ADD COLUMN sale_key TEXT;
+CREATE UNIQUE INDEX sales_company_key ON sales(company_id, sale_key);
+)SQL";
+
 // The steps from one version to the next, in order: step i brings a file at version i up to
 // version i + 1. A new version appends its step; a step already released never changes.
-const char *const kSteps[] = {kVersion1};
+const char *const kSteps[] = {kVersion1, kVersion2};
 
 } // namespace
 

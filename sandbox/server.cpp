@@ -46,6 +46,7 @@ Sandbox::Sandbox(const Options &options) : m_options(options)
         return httplib::Server::HandlerResponse::Handled;
     }));
     m_api = std::make_unique<Api>(*m_db, *m_server, tls ? "https" : "http");
+    m_api->dropSaleAnswers(options.dropSaleAnswers);
     registerSession(*m_api);
     registerCatalogue(*m_api);
     registerCustomers(*m_api);
