@@ -143,6 +143,8 @@ QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
     request.timeoutMs = m_settings.requestTimeoutSeconds * 1000;
     request.answerLimit = m_answerLimit;
     request.headers = authHeader();
+    for (auto &header : r.extraHeaders)
+        request.headers.push_back(std::move(header));
     switch (r.method) {
     case Method::Get: request.method = "GET"; break;
     case Method::Delete: request.method = "DELETE"; break;
@@ -477,7 +479,8 @@ QCoro::Task<bool> ApiService::updateCustomers(qint64 id, const CustomerFields &c
 
 QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, double total, double subtotal,
                                         double discount, qint64 cashierId, qint64 salesmanId,
-                                        const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments)
+                                        const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments,
+                                        const QString &saleKey)
 {
     const JsonNode body = JsonNode::object({
         {QStringLiteral("customer_id"), JsonNode::orNull(customerId)},
@@ -490,8 +493,10 @@ QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, double
         {QStringLiteral("sale_items"), JsonNode(saleItems)},
         {QStringLiteral("sale_payments"), JsonNode(salePayments)},
     });
-    const QJsonValue root = co_await fetch({Method::Post, QStringLiteral("/private/v1/pos"), {}, body, 201},
-                                           Decoding::DeclaredCharset);
+    Request request(Method::Post, QStringLiteral("/private/v1/pos"), {}, body, 201);
+    if (!saleKey.isEmpty())
+        request.extraHeaders.push_back({"Idempotency-Key", saleKey.toUtf8()});
+    const QJsonValue root = co_await fetch(std::move(request), Decoding::DeclaredCharset);
     const QJsonValue id = root.toObject().value(QStringLiteral("content")).toObject()
                               .value(QStringLiteral("sale")).toObject().value(QStringLiteral("id"));
     if (!id.isDouble() || id.toDouble() != double(id.toInteger()))

@@ -135,10 +135,13 @@ public:
     QCoro::Task<bool> updateCustomers(qint64 id, const CustomerFields &customer);
 
     // Sales and fiscal documents. The item and payment elements come composed by the sale
-    // screens and are sent unchanged. Stores the new sale's id under "idXML".
+    // screens and are sent unchanged. Stores the new sale's id under "idXML". A non-empty sale
+    // key goes as the "Idempotency-Key" header: the back end records a sale posted again with the
+    // same key once and answers the sale it recorded.
     QCoro::Task<bool> postSales(std::optional<qint64> customerId, double total, double subtotal,
                                 double discount, qint64 cashierId, qint64 salesmanId,
-                                const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments);
+                                const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments,
+                                const QString &saleKey = {});
     // Fails with ApiError carrying false for any status but 200.
     QCoro::Task<bool> cancelSale(qint64 saleId, const QString &reason);
     // The same request; a failure of saleShow carries the "messages" value as its message.
@@ -195,6 +198,7 @@ private:
         std::optional<JsonNode> body;
         int success;
         ErrorRule error;
+        Headers extraHeaders;      // sent after the common ones
     };
     struct Answer {
         int status = 0;

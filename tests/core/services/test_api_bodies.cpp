@@ -21,6 +21,8 @@ class ApiBodiesTest : public QObject
 private slots:
     void body_data();
     void body();
+    void saleKeyHeader_data();
+    void saleKeyHeader();
 };
 
 namespace {
@@ -119,6 +121,37 @@ void ApiBodiesTest::body()
     const auto out = outcomeOf(call(*rig.api));
     QVERIFY2(out.ok(), qPrintable(out.describe()));
     QCOMPARE(QString::fromUtf8(rig.server.last().body), QString::fromUtf8(expected));
+}
+
+void ApiBodiesTest::saleKeyHeader_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("key given") << QStringLiteral("0b6f1f6e-3c1a-4d52-9a55-2f1c8a7e4b10") << true;
+    QTest::newRow("no key") << QString() << true;
+    // A key that would add a header line of its own never leaves the client.
+    QTest::newRow("line break in the key") << QStringLiteral("abc\r\nX-Company-Id: 2") << false;
+}
+
+// The sale key travels as one "Idempotency-Key" header, and a sale posted without one sends none.
+void ApiBodiesTest::saleKeyHeader()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, sent);
+
+    ApiRig rig;
+    rig.server.enqueue(ScriptedAnswer::json(201, R"({"content": {"sale": {"id": 1}}})"));
+    const auto out = key.isNull() ? outcomeOf(rig.api->postSales(std::nullopt, 1.0, 1.0, 0.0, 3, 4, {}, {}))
+                                  : outcomeOf(rig.api->postSales(std::nullopt, 1.0, 1.0, 0.0, 3, 4, {}, {}, key));
+    if (!sent) {
+        QVERIFY(!out.ok());
+        QVERIFY(rig.server.requests().isEmpty());
+        return;
+    }
+    QVERIFY2(out.ok(), qPrintable(out.describe()));
+    const RecordedRequest &request = rig.server.last();
+    QCOMPARE(request.headerCount("Idempotency-Key"), key.isEmpty() ? 0 : 1);
+    QCOMPARE(request.header("Idempotency-Key"), key.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(ApiBodiesTest)

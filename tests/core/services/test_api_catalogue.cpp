@@ -145,7 +145,7 @@ void ApiCatalogueTest::operation_data()
     QTest::newRow("updateCustomers") << op<&ApiService::updateCustomers>(qint64(5), someCustomer())
         << QByteArray("PUT") << QByteArray("/private/v1/contacts/5") << 200 << bare;
     QTest::newRow("postSales") << op<&ApiService::postSales>(std::optional<qint64>(), 10.0, 10.0, 0.0, qint64(3), qint64(4),
-                                                             QList<JsonNode>(), QList<JsonNode>())
+                                                             QList<JsonNode>(), QList<JsonNode>(), QString())
         << QByteArray("POST") << QByteArray("/private/v1/pos") << 201 << QByteArray(R"({"content": {"sale": {"id": 77}}})");
     QTest::newRow("cancelSale") << op<&ApiService::cancelSale>(qint64(9), QStringLiteral("Erro de digitação"))
         << QByteArray("DELETE") << QByteArray("/private/v1/pos/9?reason_for_cancel=Erro%20de%20digita%C3%A7%C3%A3o")
