@@ -27,11 +27,14 @@ class Session {
 public:
     Session(int port) : m_client("127.0.0.1", port) { m_client.set_read_timeout(30, 0); }
 
-    Answer send(const std::string &method, const std::string &path, const std::string &body = {})
+    // `extra` headers go along with the client's own ones.
+    Answer send(const std::string &method, const std::string &path, const std::string &body = {},
+                const httplib::Headers &extra = {})
     {
         httplib::Headers headers{{"X-Origin", "PDV_DESKTOP"},
                                  {"X-Company-Id", companyId ? std::to_string(companyId) : "null"},
                                  {"Authorization", token.empty() ? "null" : token}};
+        headers.insert(extra.begin(), extra.end());
         const char *type = "application/json; charset=utf-8";
         httplib::Result r = method == "GET"      ? m_client.Get(path, headers)
                             : method == "DELETE" ? m_client.Delete(path, headers)
@@ -47,7 +50,10 @@ public:
     }
     Answer get(const std::string &path) { return send("GET", path); }
     Answer del(const std::string &path) { return send("DELETE", path); }
-    Answer post(const std::string &path, const Json &body) { return send("POST", path, body.dump()); }
+    Answer post(const std::string &path, const Json &body, const httplib::Headers &extra = {})
+    {
+        return send("POST", path, body.dump(), extra);
+    }
     Answer put(const std::string &path, const Json &body) { return send("PUT", path, body.dump()); }
 
     // Signs in; on success keeps the token and the default company like the client does.
@@ -70,10 +76,12 @@ private:
 
 class Served {
 public:
-    Served()
+    // `dropSaleAnswers`: the test hook of Options, off by default.
+    explicit Served(int dropSaleAnswers = 0)
     {
         Options options;
         options.port = 0;
+        options.dropSaleAnswers = dropSaleAnswers;
         options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db")).toStdString();
         m_sandbox = std::make_unique<Sandbox>(options);
         m_port = m_sandbox->bind();
