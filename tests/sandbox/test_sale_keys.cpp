@@ -23,11 +23,17 @@ httplib::Headers keyed(const std::string &key)
 
 // A signed-in counter with an open cashier and one sale body to post.
 struct Counter {
-    explicit Counter(Served &served) : session(served.operatorSession())
+    // `company`: another company of the operator than the default one.
+    explicit Counter(Served &served, std::int64_t company = 0) : session(served.operatorSession())
     {
+        if (company) {
+            session.companyId = company;
+            session.token = session.post("/private/v1/users/change_company", {{"company_id", company}}).body["content"];
+        }
         cashier = openCashier(session);
         const Json service = item(session, "Service", "Manicure");
-        body = saleBody(cashier, 3, {{"Service", service["id"], 35.0}}, {{methodId(session, "PIX"), 35.0}});
+        const Json salesman = session.get("/private/v1/users/list").body["content"][0]["id"]; // one of the company's
+        body = saleBody(cashier, salesman, {{"Service", service["id"], 35.0}}, {{methodId(session, "PIX"), 35.0}});
     }
     Answer post(const std::string &key) { return session.post("/private/v1/pos", body, keyed(key)); }
     std::size_t salesOfCashier() { return session.get("/private/v1/cashiers/" + std::to_string(cashier) + "/sales").body["content"].size(); }
@@ -86,6 +92,22 @@ private slots:
         const Answer b = counter.post(kKey);
         QCOMPARE(b.status, 201);
         QCOMPARE(QByteArray::fromStdString(b.raw), QByteArray::fromStdString(a.raw));
+    }
+
+    // A key names a sale of one company: another company's post with it is a sale of its own,
+    // and never gets the first company's sale back.
+    void aKeyBelongsToItsCompany()
+    {
+        Served served;
+        Counter sp(served);
+        Counter rj(served, 2);
+        const Answer a = sp.post(kKey);
+        const Answer b = rj.post(kKey);
+        QCOMPARE(a.status, 201);
+        QCOMPARE(b.status, 201);
+        QVERIFY(a.body["content"]["sale"]["id"] != b.body["content"]["sale"]["id"]);
+        QCOMPARE(sp.salesOfCashier(), std::size_t(1));
+        QCOMPARE(rj.salesOfCashier(), std::size_t(1));
     }
 
     void malformedKeysAreRefused_data()
