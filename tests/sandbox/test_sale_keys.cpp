@@ -36,7 +36,8 @@ struct Counter {
         body = saleBody(cashier, salesman, {{"Service", service["id"], 35.0}}, {{methodId(session, "PIX"), 35.0}});
     }
     Answer post(const std::string &key) { return session.post("/private/v1/pos", body, keyed(key)); }
-    std::size_t salesOfCashier() { return session.get("/private/v1/cashiers/" + std::to_string(cashier) + "/sales").body["content"].size(); }
+    Json cashierSales() { return session.get("/private/v1/cashiers/" + std::to_string(cashier) + "/sales").body["content"]; }
+    std::size_t salesOfCashier() { return cashierSales().size(); }
 
     Session session;
     std::int64_t cashier = 0;
@@ -168,8 +169,7 @@ private slots:
 
         const Answer retry = counter.post(kKey);
         QCOMPARE(retry.status, 201);
-        const Json listed = counter.session.get("/private/v1/cashiers/" + std::to_string(counter.cashier) + "/sales")
-                                .body["content"];
+        const Json listed = counter.cashierSales();
         QCOMPARE(listed.size(), std::size_t(1));
         QVERIFY(retry.body["content"]["sale"]["id"] == listed[0]["id"]);
 
