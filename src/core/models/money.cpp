@@ -1,5 +1,7 @@
 #include "models/money.h"
 
+#include "services/text_forms.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -101,24 +103,16 @@ JsonNode Money::toJson() const
     return JsonNode(double(m_cents) / 100.0);
 }
 
+// The text forms' pt_BR formatting serves here too: a whole number of cents over 100 is exact
+// to the two decimals it prints, and a zero never carries a sign.
 QString Money::toAmountText() const
 {
-    const qint64 magnitude = m_cents < 0 ? -m_cents : m_cents;
-    const QString whole = QString::number(magnitude / 100);
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QLatin1Char('.');
-        grouped += whole.at(i);
-    }
-    const QString fraction = QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-    return (m_cents < 0 ? QStringLiteral("-") : QString()) + grouped + QLatin1Char(',') + fraction;
+    return text::amount(double(m_cents) / 100.0);
 }
 
 QString Money::toString() const
 {
-    // As the pt_BR currency pattern prints it: the sign comes after the symbol.
-    return QStringLiteral("R$") + QChar(0x00A0) + toAmountText();
+    return text::money(double(m_cents) / 100.0);
 }
 
 Money Money::operator*(Quantity q) const
