@@ -45,16 +45,18 @@ void openPayment(benchmark::State &state, int rows)
 {
     brisqa::SaleCart cart;
     for (int i = 0; i < rows; ++i) {
-        cart.addRow(QStringLiteral("Item %1").arg(i), 1 + i % 3, 10.0 + i, 1000 + i, QStringLiteral("Product"), 100, false);
+        cart.addRow(QStringLiteral("Item %1").arg(i), brisqa::Quantity::units(1 + i % 3),
+                    brisqa::Money::fromCents(1000 + 100 * i), 1000 + i, QStringLiteral("Product"),
+                    brisqa::Quantity::units(100), false);
         if (i % 4 == 0)
-            cart.setDiscount(i, 1.0, QString());
+            cart.setDiscount(i, brisqa::Money::fromCents(100), QString());
     }
     for (auto _ : state) {
         auto modal = std::make_unique<brisqa::SalesModal>(*client().context, [] {}, &cart, 9, 9, 1, std::nullopt);
         modal->show();
         modal->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        benchmark::DoNotOptimize(modal->totalPrice());
+        benchmark::DoNotOptimize(modal->ledger().totalDue().cents());
         modal.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

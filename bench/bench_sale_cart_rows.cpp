@@ -55,7 +55,8 @@ void settle()
 
 void addRow(int i)
 {
-    brisqa::SalesPage::addRow(QStringLiteral("Produto %1").arg(i), 1.0, 5.0, 1000 + i, QStringLiteral("Product"), 10.0,
+    brisqa::SalesPage::addRow(QStringLiteral("Produto %1").arg(i), brisqa::Quantity::units(1), brisqa::Money::fromCents(500),
+                              1000 + i, QStringLiteral("Product"), brisqa::Quantity::units(10),
                               false);
 }
 

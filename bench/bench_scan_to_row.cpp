@@ -251,7 +251,8 @@ void BM_AddRowAndDraw(benchmark::State &state)
         rig->rowDrawn.inserted = false;
         rig->rowDrawn.drawn = false;
         const auto start = Clock::now();
-        rig->page->cart()->addRow(QStringLiteral("Produto"), 1, 10, rig->nextCode++, QStringLiteral("Product"), 5, false, {});
+        rig->page->cart()->addRow(QStringLiteral("Produto"), brisqa::Quantity::units(1), brisqa::Money::fromCents(1000),
+                                  rig->nextCode++, QStringLiteral("Product"), brisqa::Quantity::units(5), false, {});
         const double inserted = std::chrono::duration<double>(Clock::now() - start).count();
         if (!Rig::spin([view] { return view ? rig->rowDrawn.drawn : rig->rowDrawn.inserted; })) {
             state.SkipWithError("the row was not drawn");

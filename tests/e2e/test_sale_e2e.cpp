@@ -74,10 +74,10 @@ private slots:
         auto *page = new SalesPage(context);
         nav->replaceAll(page);
         SaleCart *cart = page->cart();
-        cart->addRow(*service->name, 1, service->price->toDouble(), *service->id, *service->type, 10, false);
-        cart->setDiscount(0, 5.0, QStringLiteral("cliente da casa"));
-        cart->addRow(*product->name, 2, product->price->toDouble(), *product->id, *product->type, *product->available, false);
-        const double total = cart->calculateTotal();
+        cart->addRow(*service->name, Quantity::units(1), *Money::fromDecimalText(*service->price), *service->id, *service->type, Quantity::units(10), false);
+        cart->setDiscount(0, Money::fromCents(500), QStringLiteral("cliente da casa"));
+        cart->addRow(*product->name, Quantity::units(2), *Money::fromDecimalText(*product->price), *product->id, *product->type, Quantity::fromDouble(*product->available), false);
+        const Money total = cart->totals().total();
 
         auto *modal = SalesModal::open(context, {}, cart, *store.operatorId(), *store.operatorId(), cashierId, std::nullopt);
         QVERIFY(QTest::qWaitFor([modal] { return modal->methodButton(QStringLiteral("Dinheiro")); }));
@@ -94,7 +94,7 @@ private slots:
         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
         QCOMPARE(nav->top(), static_cast<QWidget *>(modal));
         modal->amountField()->selectAll();
-        QTest::keyClicks(modal->amountField(), QString::number(qRound((total - 10 + 5) * 100)));
+        QTest::keyClicks(modal->amountField(), QString::number((total - Money::fromCents(1000) + Money::fromCents(500)).cents()));
         QTest::mouseClick(modal->methodButton(QStringLiteral("Dinheiro")), Qt::LeftButton);
         QVERIFY(modal->summaryValue(QStringLiteral("TROCO"))->isVisibleTo(modal));
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
@@ -110,14 +110,15 @@ private slots:
             if (s.id == saleId)
                 sale = s;
         QVERIFY(sale);
-        QCOMPARE(sale->total, total);
-        QCOMPARE(sale->subtotal, cart->calculateTotalPrice());
+        QCOMPARE(Money::fromDouble(sale->total), total);
+        QCOMPARE(Money::fromDouble(sale->subtotal), cart->totals().gross);
         QCOMPARE(sale->discount, 5.0);
         QCOMPARE(sale->salePayments.size(), 2);
         QCOMPARE(sale->salePayments.at(0).parcels, 2);
         QCOMPARE(sale->salePayments.at(0).amount, 10.0);
         QCOMPARE(sale->salePayments.at(0).nsu, QStringLiteral("778899"));
-        QCOMPARE(sale->salePayments.at(1).amount, total - 10); // the change stays in the drawer
+        // The change stays in the drawer.
+        QCOMPARE(Money::fromDouble(sale->salePayments.at(1).amount), total - Money::fromCents(1000));
 
         // The company issues by itself: a new sale screen follows.
         QVERIFY(QTest::qWaitFor([nav, page = QPointer<SalesPage>(page)] {

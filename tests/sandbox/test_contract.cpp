@@ -43,16 +43,16 @@ std::optional<qint64> firstId(const QList<T> &list)
     return list.isEmpty() ? std::nullopt : list.first().id;
 }
 
-JsonNode serviceElement(qint64 id, double price)
+JsonNode serviceElement(qint64 id, Money price)
 {
     return JsonNode::object({{QStringLiteral("item_type"), QStringLiteral("Service")}, {QStringLiteral("item_id"), id},
-                             {QStringLiteral("price"), price}, {QStringLiteral("qty"), 1.0},
-                             {QStringLiteral("discount"), 0.0}, {QStringLiteral("subtotal"), price}});
+                             {QStringLiteral("price"), price.toJson()}, {QStringLiteral("qty"), 1.0},
+                             {QStringLiteral("discount"), 0.0}, {QStringLiteral("subtotal"), price.toJson()}});
 }
 
-JsonNode paymentElement(qint64 method, double amount, const QString &parcels = QStringLiteral(" "))
+JsonNode paymentElement(qint64 method, Money amount, const QString &parcels = QStringLiteral(" "))
 {
-    return JsonNode::object({{QStringLiteral("company_payment_method_id"), method}, {QStringLiteral("amount"), amount},
+    return JsonNode::object({{QStringLiteral("company_payment_method_id"), method}, {QStringLiteral("amount"), amount.toJson()},
                              {QStringLiteral("change"), 0}, {QStringLiteral("parcels"), parcels}});
 }
 
@@ -204,10 +204,10 @@ private slots:
         const auto services = outcomeOf(c.api->getServices());
         const auto methods = outcomeOf(c.api->getPayment());
         const qint64 service = *firstId(*services.value);
-        const double price = services.value->first().amount->toDouble();
-        EXPECT_OK(outcomeOf(c.api->postSales(std::nullopt, price, price, 0.0, cashier, 3, {serviceElement(service, price)},
-                                             {paymentElement(*methods.value->at(0).id, price - 10),
-                                              paymentElement(*methods.value->at(1).id, 10.0, QStringLiteral("1"))})));
+        const Money price = *Money::fromDecimalText(*services.value->first().amount);
+        EXPECT_OK(outcomeOf(c.api->postSales(std::nullopt, price, price, Money(), cashier, 3, {serviceElement(service, price)},
+                                             {paymentElement(*methods.value->at(0).id, price - Money::fromCents(1000)),
+                                              paymentElement(*methods.value->at(1).id, Money::fromCents(1000), QStringLiteral("1"))})));
         const qint64 saleId = *c.store.idXml();
         const auto sale = outcomeOf(c.api->getSale(saleId));
         EXPECT_OK(sale);
@@ -270,11 +270,11 @@ private slots:
         const auto rjProducts = outcomeOf(c.api->getProducts());
         const auto rjMethods = outcomeOf(c.api->getPayment());
         const Product &gel = rjProducts.value->first();
-        const double gelPrice = gel.price->toDouble();
+        const Money gelPrice = *Money::fromDecimalText(*gel.price);
         JsonNode line = JsonNode::object({{QStringLiteral("item_type"), QStringLiteral("Product")}, {QStringLiteral("item_id"), *gel.id},
-                                          {QStringLiteral("price"), gelPrice}, {QStringLiteral("qty"), 1.0},
-                                          {QStringLiteral("discount"), 0.0}, {QStringLiteral("subtotal"), gelPrice}});
-        EXPECT_OK(outcomeOf(c.api->postSales(std::nullopt, gelPrice, gelPrice, 0.0, rjCashier, 9, {line},
+                                          {QStringLiteral("price"), gelPrice.toJson()}, {QStringLiteral("qty"), 1.0},
+                                          {QStringLiteral("discount"), 0.0}, {QStringLiteral("subtotal"), gelPrice.toJson()}});
+        EXPECT_OK(outcomeOf(c.api->postSales(std::nullopt, gelPrice, gelPrice, Money(), rjCashier, 9, {line},
                                              {paymentElement(*rjMethods.value->at(3).id, gelPrice)})));
         const auto danfe = outcomeOf(c.api->sendDanfe(*c.store.idXml()));
         EXPECT_OK(danfe);

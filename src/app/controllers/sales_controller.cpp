@@ -4,6 +4,7 @@
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "views/home/home_page.h"
+#include "widgets/alert_dialog.h"
 #include "widgets/message_dialog.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
@@ -14,11 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QCoroSignal>
+
 namespace brisqa {
 
 namespace {
 
 constexpr int kNewSaleDelayMs = 2000;
+const QString kRetry = QStringLiteral("TENTAR NOVAMENTE");
 
 } // namespace
 
@@ -33,32 +37,51 @@ void SalesController::setSaleState(SaleState state)
     emit updated();
 }
 
-QCoro::Task<bool> SalesController::create(std::optional<qint64> customerId, double total, double subtotal,
-                                          double discount, qint64 cashierId, qint64 salesmanId,
-                                          QList<JsonNode> payments, QList<JsonNode> saleItems)
+QCoro::Task<bool> SalesController::create(Submission sale)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
-    setSaleState(SaleState::Waiting);
-    bool ok = false;
-    try {
-        ok = co_await ctx.api.postSales(customerId, total, subtotal, discount, cashierId, salesmanId, saleItems,
-                                        payments);
-    } catch (const ServiceError &e) {
-        qWarning("Error recording the sale: %s", e.what());
+    for (;;) {
+        setSaleState(SaleState::Waiting);
+        bool ok = false;
+        bool answered = true;
+        try {
+            ok = co_await ctx.api.postSales(sale.customerId, sale.total, sale.subtotal, sale.discount, sale.cashierId,
+                                            sale.salesmanId, sale.saleItems, sale.payments, sale.saleKey);
+        } catch (const TransportError &e) {
+            answered = false;
+            qWarning("The sale's answer was lost: %s", e.what());
+        } catch (const ServiceError &e) {
+            qWarning("Error recording the sale: %s", e.what());
+        }
+        if (!self)
+            co_return ok;
+        if (ok) {
+            setSaleState(SaleState::Recorded);
+            showCompletion(ctx.store.idXml());
+            co_return true;
+        }
+        if (answered || !ctx.navigator) {
+            setSaleState(SaleState::Failed);
+            if (ctx.navigator)
+                MessageDialog::show(ctx.navigator, QStringLiteral("Erro"),
+                                    QStringLiteral("Não foi possivel realizar a venda!"), QStringLiteral("Fechar"));
+            co_return false;
+        }
+        setSaleState(SaleState::Unconfirmed);
+        QPointer<AlertDialog> question = AlertDialog::show(
+            ctx.navigator, icons::Kind::Help, QColor(0xFF, 0xA0, 0x00), QStringLiteral("Venda não confirmada"),
+            QStringLiteral("A conexão caiu antes da resposta e não foi possível confirmar se a venda foi registrada. "
+                           "Tente novamente: a venda não será registrada duas vezes."),
+            {kRetry, QStringLiteral("FECHAR")});
+        co_await qCoro(question.data(), &QDialog::finished);
+        if (!self)
+            co_return false;
+        if (!question || question->choice() != kRetry) {
+            setSaleState(SaleState::Failed);
+            co_return false;
+        }
     }
-    if (!self)
-        co_return ok;
-    if (ok) {
-        setSaleState(SaleState::Recorded);
-        showCompletion(ctx.store.idXml());
-    } else {
-        setSaleState(SaleState::Failed);
-        if (ctx.navigator)
-            MessageDialog::show(ctx.navigator, QStringLiteral("Erro"), QStringLiteral("Não foi possivel realizar a venda!"),
-                                QStringLiteral("Fechar"));
-    }
-    co_return ok;
 }
 
 void SalesController::showCompletion(std::optional<qint64> saleId)

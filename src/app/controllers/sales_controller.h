@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/company.h"
+#include "models/money.h"
 #include "services/json_node.h"
 
 #include <QList>
@@ -24,8 +25,23 @@ class SalesController : public QObject
 {
     Q_OBJECT
 public:
-    // Where the last submission stands.
-    enum class SaleState { Idle, Waiting, Recorded, Failed };
+    // Where the last submission stands. Unconfirmed: the answer was lost on the way (the sale
+    // may or may not be recorded) and the operator is asked whether to send it again.
+    enum class SaleState { Idle, Waiting, Recorded, Failed, Unconfirmed };
+
+    // A paid sale as it is posted.
+    struct Submission {
+        std::optional<qint64> customerId;
+        Money total;
+        Money subtotal;
+        Money discount;
+        qint64 cashierId = -1;
+        qint64 salesmanId = 0;
+        QList<JsonNode> payments;
+        QList<JsonNode> saleItems;
+        // The cart's sale key: the same for every attempt of this sale.
+        QString saleKey;
+    };
 
     explicit SalesController(AppContext &context, QObject *parent = nullptr);
 
@@ -34,10 +50,11 @@ public:
     bool isBusy() const { return m_saleState == SaleState::Waiting; }
 
     // Posts a sale; the completion dialog and the next sale, or the error dialog, follow when
-    // the service answers. Its task ends then, true when the sale was recorded; the payment
-    // screen does not wait for it.
-    QCoro::Task<bool> create(std::optional<qint64> customerId, double total, double subtotal, double discount,
-                             qint64 cashierId, qint64 salesmanId, QList<JsonNode> payments, QList<JsonNode> saleItems);
+    // the service answers. When no answer came (the connection dropped or timed out), the
+    // operator is told that the sale could not be confirmed and may send it again: every
+    // attempt carries the same sale key, so the back end records it once. The task ends when
+    // the sale is settled, true when it was recorded; the payment screen does not wait for it.
+    QCoro::Task<bool> create(Submission sale);
 
     // Every route gives way to a new home page on the sale screen.
     static void goToNewSale(AppContext &context);

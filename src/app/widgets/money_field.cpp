@@ -34,6 +34,11 @@ QString MoneyField::text() const
     return m_edit->text();
 }
 
+std::optional<Money> MoneyField::money() const
+{
+    return Money::fromTyped(m_edit->text());
+}
+
 std::optional<double> MoneyField::value() const
 {
     return text::parseAmount(m_edit->text());

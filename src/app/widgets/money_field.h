@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/money.h"
+
 #include <QFrame>
 
 #include <optional>
@@ -22,6 +24,8 @@ public:
     // The typed amount (comma as the decimal separator); nullopt when the field is empty or
     // holds no number.
     std::optional<double> value() const;
+    // The same in cents; nullopt also for text that is not a pt_BR amount ("1.5").
+    std::optional<Money> money() const;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -115,6 +115,15 @@ QString Money::toString() const
     return text::money(double(m_cents) / 100.0);
 }
 
+QString Money::toDecimalText() const
+{
+    const qint64 magnitude = m_cents < 0 ? -m_cents : m_cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(m_cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 Money Money::operator*(Quantity q) const
 {
     const qint64 product = m_cents * q.inThousandths();

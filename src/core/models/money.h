@@ -23,6 +23,13 @@ public:
     static Quantity fromDouble(double value);
 
     constexpr qint64 inThousandths() const { return m_thousandths; }
+    constexpr bool isZero() const { return m_thousandths == 0; }
+    // For display and the wire only: 0.75, 3.
+    double toDouble() const { return double(m_thousandths) / 1000.0; }
+    JsonNode toJson() const { return JsonNode(toDouble()); }
+
+    constexpr Quantity operator+(Quantity o) const { return Quantity(m_thousandths + o.m_thousandths); }
+    constexpr Quantity operator-(Quantity o) const { return Quantity(m_thousandths - o.m_thousandths); }
     constexpr auto operator<=>(const Quantity &) const = default;
 
 private:
@@ -60,6 +67,8 @@ public:
     QString toString() const;
     // The same without the symbol: "1.234,56".
     QString toAmountText() const;
+    // The back end's decimal text, always two decimals: "1234.56", "-0.05".
+    QString toDecimalText() const;
 
     constexpr Money operator+(Money o) const { return Money(m_cents + o.m_cents); }
     constexpr Money operator-(Money o) const { return Money(m_cents - o.m_cents); }

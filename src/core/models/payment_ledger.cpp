@@ -63,7 +63,7 @@ bool PaymentLedger::generalDiscountEditable() const
 
 Money PaymentLedger::maxGeneralDiscount() const
 {
-    return std::max(m_totals.total() - paid(), Money());
+    return std::max(m_totals.total() - paid(), m_generalDiscount);
 }
 
 bool PaymentLedger::setGeneralDiscount(Money discount)

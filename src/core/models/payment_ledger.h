@@ -69,7 +69,8 @@ public:
     // something is still to pay, or while change is due (it may then be lowered).
     bool generalDiscountEditable() const;
     // The largest general discount: the one that leaves nothing to pay for what is already
-    // paid, so that a discount never turns a card payment into change.
+    // paid, so that a discount never turns a card payment into change. While cash change is
+    // due, the discount in place: it may only come down.
     Money maxGeneralDiscount() const;
     // Replaces the general discount when it is editable and between zero and the maximum.
     bool setGeneralDiscount(Money discount);

@@ -1,6 +1,9 @@
 #include "models/sale_cart.h"
 
 #include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace brisqa {
 
@@ -22,15 +25,40 @@ std::optional<double> numberOf(const QJsonValue &v)
 
 } // namespace
 
-int SaleCart::addRow(const QString &name, double quantity, double amount, qint64 itemId, const QString &itemType,
-                     double available, bool weighed, const QJsonArray &children)
+bool SaleCart::refuseWhenFrozen()
 {
+    if (m_frozen)
+        emit changeRefused();
+    return m_frozen;
+}
+
+void SaleCart::changing()
+{
+    if (m_saleKey.isEmpty() || m_saleKeySent) {
+        m_saleKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_saleKeySent = false;
+    }
+}
+
+QString SaleCart::saleKeyForSubmission()
+{
+    if (m_saleKey.isEmpty())
+        changing();
+    m_saleKeySent = true;
+    return m_saleKey;
+}
+
+int SaleCart::addRow(const QString &name, Quantity quantity, Money amount, qint64 itemId, const QString &itemType,
+                     Quantity available, bool weighed, const QJsonArray &children)
+{
+    if (refuseWhenFrozen() || quantity <= Quantity())
+        return -1;
+    changing();
     if (!weighed) {
         for (int i = 0; i < m_rows.size(); ++i) {
             CartRow &r = m_rows[i];
             if (r.itemId == itemId && r.itemType == itemType) {
-                r.quantity += quantity;
-                recompute(r);
+                r.quantity = r.quantity + quantity;
                 emit rowChanged(i);
                 return i;
             }
@@ -45,7 +73,6 @@ int SaleCart::addRow(const QString &name, double quantity, double amount, qint64
     r.available = available;
     r.weightScale = weighed;
     r.items = children;
-    recompute(r);
     m_rows.append(r);
     emit rowInserted(int(m_rows.size()) - 1);
     return int(m_rows.size()) - 1;
@@ -53,7 +80,7 @@ int SaleCart::addRow(const QString &name, double quantity, double amount, qint64
 
 bool SaleCart::comboHasStockForOneMore(const CartRow &row) const
 {
-    const double next = row.quantity + 1.0;
+    const double next = row.quantity.toDouble() + 1.0;
     for (const QJsonValue &child : row.items) {
         const QJsonObject c = child.toObject();
         const auto qty = numberOf(c.value(QLatin1String("qty")));
@@ -68,27 +95,28 @@ bool SaleCart::comboHasStockForOneMore(const CartRow &row) const
 
 bool SaleCart::increaseQuantity(int index)
 {
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rows.size() || refuseWhenFrozen())
         return false;
     CartRow &r = m_rows[index];
     if (r.isProduct() && !(r.quantity < r.available))
         return false;
     if (r.isCombo() && !comboHasStockForOneMore(r))
         return false;
-    r.quantity += 1.0;
-    recompute(r);
+    changing();
+    r.quantity = r.quantity + Quantity::units(1);
     emit rowChanged(index);
     return true;
 }
 
 void SaleCart::decreaseQuantity(int index)
 {
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rows.size() || refuseWhenFrozen())
         return;
     CartRow &r = m_rows[index];
-    if (r.quantity > 1.0) {
-        r.quantity -= 1.0;
-        recompute(r);
+    if (r.quantity > Quantity::units(1)) {
+        changing();
+        r.quantity = r.quantity - Quantity::units(1);
+        r.discount = std::min(r.discount, r.gross());
         emit rowChanged(index);
     } else {
         destroyRow(index);
@@ -97,45 +125,33 @@ void SaleCart::decreaseQuantity(int index)
 
 void SaleCart::destroyRow(int index)
 {
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rows.size() || refuseWhenFrozen())
         return;
+    changing();
     m_rows.removeAt(index);
     emit rowRemoved(index);
 }
 
-void SaleCart::setDiscount(int index, double value, const QString &reason)
+bool SaleCart::setDiscount(int index, Money value, const QString &reason)
 {
-    if (index < 0 || index >= m_rows.size())
-        return;
+    if (index < 0 || index >= m_rows.size() || refuseWhenFrozen())
+        return false;
     CartRow &r = m_rows[index];
+    if (value < Money() || value > r.gross())
+        return false;
+    changing();
     r.discount = value;
     r.discountReason = reason;
-    recompute(r);
     emit rowChanged(index);
+    return true;
 }
 
-double SaleCart::calculateTotalPrice() const
+PaymentLedger::Totals SaleCart::totals() const
 {
-    double sum = 0.0;
+    PaymentLedger::Totals t;
     for (const CartRow &r : m_rows)
-        sum += r.subtotal + r.discount;
-    return sum;
-}
-
-double SaleCart::calculateDiscount() const
-{
-    double sum = 0.0;
-    for (const CartRow &r : m_rows)
-        sum += r.discount;
-    return sum;
-}
-
-double SaleCart::calculateTotal() const
-{
-    double sum = 0.0;
-    for (const CartRow &r : m_rows)
-        sum += r.subtotal;
-    return sum;
+        t.addRow(r.amount, r.quantity, r.discount);
+    return t;
 }
 
 QList<JsonNode> SaleCart::saleItemElements() const
@@ -148,10 +164,10 @@ QList<JsonNode> SaleCart::saleItemElements() const
         out.append(JsonNode::object({
             {QStringLiteral("item_type"), r.itemType},
             {QStringLiteral("item_id"), r.itemId},
-            {QStringLiteral("price"), r.amount},
-            {QStringLiteral("qty"), r.quantity},
-            {QStringLiteral("discount"), r.discount},
-            {QStringLiteral("subtotal"), r.subtotal},
+            {QStringLiteral("price"), r.amount.toJson()},
+            {QStringLiteral("qty"), r.quantity.toJson()},
+            {QStringLiteral("discount"), r.discount.toJson()},
+            {QStringLiteral("subtotal"), r.subtotal().toJson()},
         }));
     }
     for (const CartRow &r : m_rows) {
@@ -166,7 +182,7 @@ QList<JsonNode> SaleCart::saleItemElements() const
                 {QStringLiteral("item_type"), JsonNode::fromJsonValue(item.value(QLatin1String("type")))},
                 {QStringLiteral("item_id"), JsonNode::fromJsonValue(id)},
                 {QStringLiteral("price"), JsonNode::fromJsonValue(item.value(QLatin1String("price")))},
-                {QStringLiteral("qty"), r.quantity * numberOf(child.value(QLatin1String("qty"))).value_or(0.0)},
+                {QStringLiteral("qty"), r.quantity.toDouble() * numberOf(child.value(QLatin1String("qty"))).value_or(0.0)},
                 {QStringLiteral("discount"), 0},
                 {QStringLiteral("subtotal"), JsonNode::fromJsonValue(child.value(QLatin1String("subtotal")))},
                 {QStringLiteral("parent_id"), r.itemId},
@@ -175,10 +191,10 @@ QList<JsonNode> SaleCart::saleItemElements() const
         out.append(JsonNode::object({
             {QStringLiteral("item_type"), r.itemType},
             {QStringLiteral("item_id"), r.itemId},
-            {QStringLiteral("price"), r.amount},
-            {QStringLiteral("qty"), r.quantity},
+            {QStringLiteral("price"), r.amount.toJson()},
+            {QStringLiteral("qty"), r.quantity.toJson()},
             {QStringLiteral("discount"), 0},
-            {QStringLiteral("subtotal"), r.subtotal},
+            {QStringLiteral("subtotal"), r.subtotal().toJson()},
             {QStringLiteral("children_attributes"), JsonNode(children)},
         }));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/money.h"
+#include "models/payment_ledger.h"
 #include "services/json_node.h"
 
 #include <QJsonArray>
@@ -12,23 +14,31 @@ namespace brisqa {
 // One line of the cart being sold.
 struct CartRow {
     QString name;
-    double quantity = 0.0;      // units, or kilograms on a weighed row
-    double amount = 0.0;        // unit price in reais
+    Quantity quantity;          // units, or kilograms on a weighed row
+    Money amount;               // unit price
     qint64 itemId = 0;
     QString itemType;           // "Product", "Combo", or a service type
-    double discount = 0.0;      // for the whole row, in reais
-    double subtotal = 0.0;      // quantity * amount - discount
+    Money discount;             // for the whole row, never above its gross value
     QString discountReason;     // kept with the row, never submitted
-    double available = 0.0;     // stock when the row was added
+    Quantity available;         // stock when the row was added
     bool weightScale = false;   // a weighed row
     QJsonArray items;           // a combo's children as the catalogue carries them
 
+    // Quantity times price, to the cent.
+    Money gross() const { return amount * quantity; }
+    // What the row comes to: never below zero, since the discount never exceeds the gross.
+    Money subtotal() const { return gross() - discount; }
     bool isCombo() const { return itemType == QLatin1String("Combo"); }
     bool isProduct() const { return itemType == QLatin1String("Product"); }
 };
 
-// The cart of the sale screen. Every change keeps subtotal = quantity * amount - discount on
-// every row, and reports exactly which row changed so that views redraw only that row.
+// The cart of the sale screen. Every change keeps each row's discount between zero and its
+// gross value, and reports exactly which row changed so that views redraw only that row.
+//
+// A cart is one sale: it gets its sale key (a random UUID) with its first row, and the key goes
+// with every submission of it, so that a sale whose answer was lost can be sent again without
+// being recorded twice. While the cart is frozen (being paid, or submitted) nothing changes it:
+// each refused change is reported with changeRefused.
 class SaleCart : public QObject
 {
     Q_OBJECT
@@ -42,23 +52,35 @@ public:
 
     // Adds an item. An item that is not weighed goes into the first row with the same id and
     // type (the quantity grows, that row's own price and discount stay); otherwise a new row
-    // is appended. No stock is checked here. Returns the index of the row touched.
-    int addRow(const QString &name, double quantity, double amount, qint64 itemId, const QString &itemType,
-               double available, bool weighed, const QJsonArray &children = {});
+    // is appended. No stock is checked here. Returns the index of the row touched, or -1 when
+    // the cart is frozen or the quantity is not above zero.
+    int addRow(const QString &name, Quantity quantity, Money amount, qint64 itemId, const QString &itemType,
+               Quantity available, bool weighed, const QJsonArray &children = {});
 
     // "+": a product up to its stock; a combo while every child has stock for one more (a child
     // whose stock cannot be read does not limit it); anything else always. False when nothing
     // changed.
     bool increaseQuantity(int index);
-    // "-": one less, or the row goes away when it holds one unit or less.
+    // "-": one less, or the row goes away when it holds one unit or less. A discount above the
+    // row's new gross value comes down to it.
     void decreaseQuantity(int index);
     void destroyRow(int index);
-    // The row's discount for the whole row, with its reason.
-    void setDiscount(int index, double value, const QString &reason);
+    // The row's discount for the whole row, with its reason: between zero and the row's gross
+    // value. False (and nothing changed) otherwise.
+    bool setDiscount(int index, Money value, const QString &reason);
 
-    double calculateTotalPrice() const; // sum of subtotal + discount
-    double calculateDiscount() const;   // sum of discount
-    double calculateTotal() const;      // sum of subtotal
+    // The figures of the whole cart: gross and item discounts. Everything that shows or pays
+    // the cart's totals reads them here.
+    PaymentLedger::Totals totals() const;
+
+    // The sale key; empty until the first row.
+    const QString &saleKey() const { return m_saleKey; }
+    // The key for a submission of the cart as it is. Once a key went out, the next change to
+    // the cart makes a new one: a changed cart is another sale, not a repeat of the one sent.
+    QString saleKeyForSubmission();
+
+    bool isFrozen() const { return m_frozen; }
+    void setFrozen(bool frozen) { m_frozen = frozen; }
 
     // The sale item elements as submitted: the rows that are not combos in cart order, then
     // the combos in cart order with their children (quantities multiplied, "parent_id").
@@ -68,12 +90,19 @@ signals:
     void rowInserted(int index);
     void rowChanged(int index);
     void rowRemoved(int index);
+    // A change asked for while the cart was frozen.
+    void changeRefused();
 
 private:
-    static void recompute(CartRow &row) { row.subtotal = row.quantity * row.amount - row.discount; }
+    bool refuseWhenFrozen();
+    // Called before every change of the rows.
+    void changing();
     bool comboHasStockForOneMore(const CartRow &row) const;
 
     QList<CartRow> m_rows;
+    QString m_saleKey;
+    bool m_saleKeySent = false;
+    bool m_frozen = false;
 };
 
 } // namespace brisqa

@@ -477,17 +477,17 @@ QCoro::Task<bool> ApiService::updateCustomers(qint64 id, const CustomerFields &c
 
 // Sales and fiscal documents.
 
-QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, double total, double subtotal,
-                                        double discount, qint64 cashierId, qint64 salesmanId,
+QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, Money total, Money subtotal,
+                                        Money discount, qint64 cashierId, qint64 salesmanId,
                                         const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments,
                                         const QString &saleKey)
 {
     const JsonNode body = JsonNode::object({
         {QStringLiteral("customer_id"), JsonNode::orNull(customerId)},
-        {QStringLiteral("total"), total},
+        {QStringLiteral("total"), total.toJson()},
         {QStringLiteral("payment_condition"), 1},
-        {QStringLiteral("subtotal"), subtotal},
-        {QStringLiteral("discount"), discount},
+        {QStringLiteral("subtotal"), subtotal.toJson()},
+        {QStringLiteral("discount"), discount.toJson()},
         {QStringLiteral("cashier_id"), cashierId},
         {QStringLiteral("salesman_id"), salesmanId},
         {QStringLiteral("sale_items"), JsonNode(saleItems)},

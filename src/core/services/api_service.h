@@ -22,6 +22,7 @@
 #include "models/service.h"
 #include "models/statie.h"
 #include "services/http_client.h"
+#include "models/money.h"
 #include "services/json_node.h"
 #include "services/service_error.h"
 #include "services/settings.h"
@@ -138,8 +139,8 @@ public:
     // screens and are sent unchanged. Stores the new sale's id under "idXML". A non-empty sale
     // key goes as the "Idempotency-Key" header: the back end records a sale posted again with the
     // same key once and answers the sale it recorded.
-    QCoro::Task<bool> postSales(std::optional<qint64> customerId, double total, double subtotal,
-                                double discount, qint64 cashierId, qint64 salesmanId,
+    QCoro::Task<bool> postSales(std::optional<qint64> customerId, Money total, Money subtotal,
+                                Money discount, qint64 cashierId, qint64 salesmanId,
                                 const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments,
                                 const QString &saleKey = {});
     // Fails with ApiError carrying false for any status but 200.

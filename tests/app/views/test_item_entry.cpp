@@ -194,8 +194,8 @@ private slots:
         QCOMPARE(lookups.first().query, QByteArray("barcode=7891234567895"));
         const CartRow &row = cart()->row(0);
         QCOMPARE(row.name, QStringLiteral("Shampoo"));
-        QCOMPARE(row.quantity, 1.0);
-        QCOMPARE(row.amount, 12.5);
+        QCOMPARE(row.quantity, Quantity::units(1));
+        QCOMPARE(row.amount, Money::fromCents(1250));
         QCOMPARE(row.itemType, QStringLiteral("Product"));
         QVERIFY(QTest::qWaitFor([&] { return !codeArea->shownCode(); }, CodeArea::shownForMs + 2000));
         QCOMPARE(codeArea->text(), QStringLiteral("INSERIR CÓDIGO"));
@@ -300,8 +300,8 @@ private slots:
         page->fetchProductBarCode(55);
         QVERIFY(QTest::qWaitFor([&] { return cart()->count() == 1 || top<WarningDialog>(); }));
         if (added) {
-            QCOMPARE(cart()->row(0).quantity, 1.0);
-            QCOMPARE(cart()->row(0).available, 0.0);
+            QCOMPARE(cart()->row(0).quantity.toDouble(), 1.0);
+            QCOMPARE(cart()->row(0).available, Quantity());
             QCOMPARE(context->navigator->depth(), 1);
         } else {
             QCOMPARE(top<WarningDialog>()->text(), QStringLiteral("Código de barras inválido, tente novamente!"));
@@ -328,7 +328,7 @@ private slots:
         now += 400;
         QTest::keyClick(kg->field(), Qt::Key_Return);
         QCOMPARE(cart()->count(), 1);
-        QCOMPARE(cart()->row(0).quantity, 0.75);
+        QCOMPARE(cart()->row(0).quantity.toDouble(), 0.75);
         QVERIFY(cart()->row(0).weightScale);
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
         settle();
@@ -448,7 +448,7 @@ private slots:
         QTest::mouseClick(combo->findChild<QPushButton *>(QStringLiteral("plus")), Qt::LeftButton);
         QTest::mouseClick(combo->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
         QCOMPARE(cart()->count(), 1);
-        QCOMPARE(cart()->row(0).quantity, 2.0);
+        QCOMPARE(cart()->row(0).quantity.toDouble(), 2.0);
         QCOMPARE(cart()->row(0).itemType, QStringLiteral("Combo"));
         QVERIFY(cart()->row(0).items.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
@@ -470,7 +470,7 @@ private slots:
         search = openWithResults();
         QTest::mouseClick(search->list()->lines().at(1), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(cart()->count(), 2);
-        QCOMPARE(cart()->row(1).quantity, 1.0);
+        QCOMPARE(cart()->row(1).quantity.toDouble(), 1.0);
         QVERIFY(cart()->row(1).weightScale);
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
     }

@@ -130,7 +130,7 @@ private slots:
     void cashWithChange()
     {
         PaymentRig rig;
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         QVERIFY(modal);
         QCOMPARE(modal->amountField()->text(), QStringLiteral("100,00"));
@@ -167,7 +167,7 @@ private slots:
     void removingAPayment()
     {
         PaymentRig rig;
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         payWith(modal, QStringLiteral("Pix"), "5000");
         QCOMPARE(modal->amountField()->text(), QStringLiteral("50,00"));
@@ -193,7 +193,7 @@ private slots:
     void methodRows()
     {
         PaymentRig rig;
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         QGridLayout *grid = modal->methodGrid();
         QCOMPARE(grid->rowCount(), 3);
@@ -213,7 +213,7 @@ private slots:
     void cardPayment()
     {
         PaymentRig rig;
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         payWith(modal, QStringLiteral("Cartão de Crédito"), "10000");
         auto *card = rig.top<CreditDialog>();
@@ -290,12 +290,12 @@ private slots:
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("noFlags")) != nullptr, count == 0);
     }
 
-    // Three rows of R$ 0,10: the screen works to the cent, the submitted total is the sum as
-    // computed.
+    // Three rows of R$ 0,10: the screen works to the cent, and the submitted total is 0,30, not
+    // the 0.30000000000000004 that adding the rows in floating point gives.
     void centsAndExactTotal()
     {
         PaymentRig rig;
-        rig.page->cart()->addRow(QStringLiteral("Grampo"), 3, 0.1, 5, QStringLiteral("Product"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Grampo"), Quantity::units(3), Money::fromCents(10), 5, QStringLiteral("Product"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("TOTAL"))), money("0,30"));
         QCOMPARE(modal->amountField()->text(), QStringLiteral("0,30"));
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(modal->finishButton()->isEnabled());
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.sales().size() == 1; }));
-        QVERIFY2(rig.sales().at(0).body.contains("\"total\":" + brisqa::text::shortestDecimal(3 * 0.1).toLatin1() + ","),
+        QVERIFY2(rig.sales().at(0).body.contains("\"total\":0.3,\"payment_condition\":1,\"subtotal\":0.3,"),
                  rig.sales().at(0).body.constData());
     }
 
@@ -313,13 +313,13 @@ private slots:
     {
         PaymentRig rig;
         SaleCart *cart = rig.page->cart();
-        cart->addRow(QStringLiteral("Corte"), 1, 50.0, 8, QStringLiteral("Service"), 10, false);
-        cart->setDiscount(0, 5.0, QStringLiteral("cliente fiel"));
-        cart->addRow(QStringLiteral("Kit"), 2, 40.0, 30, QStringLiteral("Combo"), 10, false,
+        cart->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(5000), 8, QStringLiteral("Service"), Quantity::units(10), false);
+        cart->setDiscount(0, Money::fromCents(500), QStringLiteral("cliente fiel"));
+        cart->addRow(QStringLiteral("Kit"), Quantity::units(2), Money::fromCents(4000), 30, QStringLiteral("Combo"), Quantity::units(10), false,
                      json("[{'item': {'id': 31, 'type': 'Product', 'price': '4.0', 'name': 'Creme', 'available': '10.0'}, 'qty': 1, 'subtotal': '4.0'},"
                           " {'item': {'id': 32, 'type': 'Service', 'price': '12.0', 'name': 'Escova', 'available': '7.0'}, 'qty': 3, 'subtotal': '36.0'}]")
                          .toArray());
-        cart->addRow(QStringLiteral("Shampoo"), 1, 10.0, 7, QStringLiteral("Product"), 5, false);
+        cart->addRow(QStringLiteral("Shampoo"), Quantity::units(1), Money::fromCents(1000), 7, QStringLiteral("Product"), Quantity::units(5), false);
         SalesModal *modal = rig.pay();
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("SUBTOTAL"))), money("140,00"));
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("DESCONTO NOS ITENS"))), money("5,00"));
@@ -344,8 +344,8 @@ private slots:
     void generalDiscount()
     {
         PaymentRig rig;
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
-        rig.page->cart()->setDiscount(0, 4.0, QString());
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
+        rig.page->cart()->setDiscount(0, Money::fromCents(400), QString());
         rig.page->customerId = 55;
         SalesModal *modal = rig.pay();
         QVERIFY(modal->generalDiscountButton()->isVisibleTo(modal));
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(modal->amountField()->text(), QStringLiteral("90,00"));
 
         payWith(modal, QStringLiteral("Pix"), "5000");
-        modal->applyGeneralDiscount(10.0); // 86 due, 50 of it paid
+        QVERIFY(modal->applyGeneralDiscount(Money::fromCents(1000))); // 86 due, 50 of it paid
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("TOTAL"))), money("86,00"));
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("A PAGAR"))), money("36,00"));
         QCOMPARE(shown(modal->summaryValue(QStringLiteral("PAGO"))), money("50,00"));
@@ -395,7 +395,7 @@ private slots:
         QFETCH(QString, press);
         QFETCH(bool, buttons);
         PaymentRig rig(autoIssue.constData());
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         payWith(modal, QStringLiteral("Dinheiro"), "10000");
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
@@ -447,7 +447,7 @@ private slots:
         PaymentRig rig;
         rig.saleAnswer = ScriptedAnswer::json(500, jsonText("{'messages': 'falha'}"));
         rig.saleAnswer.delayMs = 600;
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         QTest::mouseClick(rig.page->paymentButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() != nullptr; }));
         SalesModal *modal = rig.top<SalesModal>();
@@ -468,7 +468,7 @@ private slots:
     {
         PaymentRig rig;
         rig.saleAnswer = ScriptedAnswer::json(422, jsonText("{'messages': 'Caixa fechado'}"));
-        rig.page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+        rig.page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
         SalesModal *modal = rig.pay();
         payWith(modal, QStringLiteral("Dinheiro"), "10000");
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);

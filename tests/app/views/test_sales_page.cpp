@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(rig.cell(0, 2), QStringLiteral("R$\u00A010,00"));
 
         // An item discount of R$ 2,00, then the same product again: the row keeps its discount.
-        rig.page->cart()->setDiscount(0, 2.0, QStringLiteral("cliente fiel"));
+        rig.page->cart()->setDiscount(0, Money::fromCents(200), QStringLiteral("cliente fiel"));
         shampoo->tap();
         QCOMPARE(rig.table()->rowCount(), 1);
         QCOMPARE(rig.cell(0, 3), QStringLiteral("3.0"));
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(rig.top<ComboDetailModal>()->findChildren<QWidget *>(QStringLiteral("child")).size(), 1);
         rig.top<ComboDetailModal>()->reject();
         QTRY_COMPARE(rig.nav()->depth(), 1);
-        SalesPage::addRow(QStringLiteral("Kit Barba"), 1, 30.0, 90, QStringLiteral("Combo"), 10, false,
+        SalesPage::addRow(QStringLiteral("Kit Barba"), Quantity::units(1), Money::fromCents(3000), 90, QStringLiteral("Combo"), Quantity::units(10), false,
                           json("[{'item': {'id': 91, 'name': 'Navalha', 'available': '3.0'}, 'qty': 1, 'subtotal': '10.0'},"
                                " {'item': {'id': 92, 'name': 'Toalha', 'available': '3.0'}, 'qty': 2, 'subtotal': '20.0'}]")
                               .toArray());
@@ -363,7 +363,7 @@ private slots:
     {
         SaleRig rig;
         QVERIFY(rig.open());
-        SalesPage::addRow(QStringLiteral("Escova"), 2, 10.0, 50, QStringLiteral("Service"), 10, false);
+        SalesPage::addRow(QStringLiteral("Escova"), Quantity::units(2), Money::fromCents(1000), 50, QStringLiteral("Service"), Quantity::units(10), false);
         rig.button(0, QStringLiteral("discount")).click();
         auto *dialog = rig.top<DiscountDialog>();
         QVERIFY(dialog);
@@ -381,8 +381,8 @@ private slots:
         dialog->applyButton()->click();
 
         const CartRow &row = rig.page->cart()->row(0);
-        QCOMPARE(row.discount, 20.0);
-        QCOMPARE(row.subtotal, 0.0);
+        QCOMPARE(row.discount, Money::fromCents(2000));
+        QCOMPARE(row.subtotal(), Money());
         QCOMPARE(row.discountReason, QStringLiteral("cortesia"));
         QCOMPARE(rig.cell(0, 5), QStringLiteral("R$\u00A00,00"));
         QTRY_COMPARE(rig.nav()->depth(), 1);
@@ -390,24 +390,39 @@ private slots:
         rig.button(0, QStringLiteral("discount")).click();
         dialog = rig.top<DiscountDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->maximumLabel()->text(), QStringLiteral("Valor Máximo para Desconto: R$\u00A00,00"));
+        // The dialog edits the row's discount: it starts from the one in place, and the row's
+        // gross value stays the most, so the discount changes in one step.
+        QCOMPARE(dialog->maximumLabel()->text(), QStringLiteral("Valor Máximo para Desconto: R$\u00A020,00"));
         QCOMPARE(dialog->reasonField()->text(), QStringLiteral("cortesia"));
+        QTRY_COMPARE(dialog->amountField()->selectedText(), QStringLiteral("20,00"));
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("1500"));
+        QVERIFY(dialog->applyButton()->isEnabled());
+        dialog->applyButton()->click();
+        QCOMPARE(rig.page->cart()->row(0).discount, Money::fromCents(1500));
+        QCOMPARE(rig.cell(0, 5), QStringLiteral("R$\u00A05,00"));
+
+        // "-" under the discount: the discount comes down to the new gross and the row shows it.
+        rig.page->decreaseQuantity(0);
+        QCOMPARE(rig.page->cart()->row(0).discount, Money::fromCents(1000));
+        QCOMPARE(rig.cell(0, 4), QStringLiteral("R$\u00A010,00"));
+        QCOMPARE(rig.cell(0, 5), QStringLiteral("R$\u00A00,00"));
+        QCOMPARE(rig.page->totalLabel(QStringLiteral("TOTAL A PAGAR"))->text(), QStringLiteral("R$\u00A00,00"));
     }
 
     void discountDialogCallbacksInOrder()
     {
         // The general discount of the payment screen: no reason field, the three callbacks in turn.
         QStringList calls;
-        DiscountDialog dialog([&](double v) { calls << QStringLiteral("apply %1").arg(v); },
-                              [&](double v) { calls << QStringLiteral("change %1").arg(v); },
-                              [&](const QString &r) { calls << QStringLiteral("reason '%1'").arg(r); }, 0.0, 18.3,
-                              QString(), false);
+        DiscountDialog dialog([&](Money v) { calls << QStringLiteral("apply %1").arg(v.cents()); },
+                              [&](Money v) { calls << QStringLiteral("change %1").arg(v.cents()); },
+                              [&](const QString &r) { calls << QStringLiteral("reason '%1'").arg(r); }, Money(),
+                              Money::fromCents(1830), QString(), false);
         QVERIFY(!dialog.reasonField());
         dialog.amountField()->clear();
         QTest::keyClicks(dialog.amountField(), QStringLiteral("1830")); // 18,30 against 3 x 6,10
         QVERIFY(dialog.applyButton()->isEnabled());
         dialog.applyButton()->click();
-        QCOMPARE(calls, QStringList({QStringLiteral("apply 18.3"), QStringLiteral("change 0"), QStringLiteral("reason ''")}));
+        QCOMPARE(calls, QStringList({QStringLiteral("apply 1830"), QStringLiteral("change 0"), QStringLiteral("reason ''")}));
     }
 
     void cashierCheckAtStart_data()
@@ -602,9 +617,9 @@ private slots:
         QVERIFY(rig.open());
         render(rig.root->window(), "sale-empty");
         rig.card(QStringLiteral("Produto 1"))->tap();
-        SalesPage::addRow(QStringLiteral("Kit Escova Completo com Hidratação"), 1, 40.0, 3, QStringLiteral("Combo"), 10, false);
-        SalesPage::addRow(QStringLiteral("Queijo"), 1.25, 40.0, 7, QStringLiteral("Product"), 5.0, true);
-        rig.page->cart()->setDiscount(0, 2.0, QString());
+        SalesPage::addRow(QStringLiteral("Kit Escova Completo com Hidratação"), Quantity::units(1), Money::fromCents(4000), 3, QStringLiteral("Combo"), Quantity::units(10), false);
+        SalesPage::addRow(QStringLiteral("Queijo"), Quantity::thousandths(1250), Money::fromCents(4000), 7, QStringLiteral("Product"), Quantity::units(5), true);
+        rig.page->cart()->setDiscount(0, Money::fromCents(200), QString());
         QTest::qWait(100);
         render(rig.root->window(), "sale-cart");
         rig.button(0, QStringLiteral("discount")).click();

@@ -313,9 +313,9 @@ private slots:
             QVERIFY(page);
             if (screen == QLatin1String("sale")) {
                 for (int i = 0; i < 10; ++i)
-                    SalesPage::addRow(QStringLiteral("Produto %1").arg(i), 1, 5.0, 100 + i, QStringLiteral("Product"), 8, false);
+                    SalesPage::addRow(QStringLiteral("Produto %1").arg(i), Quantity::units(1), Money::fromCents(500), 100 + i, QStringLiteral("Product"), Quantity::units(8), false);
             } else if (screen == QLatin1String("payment")) {
-                page->cart()->addRow(QStringLiteral("Corte"), 1, 100.0, 8, QStringLiteral("Service"), 10, false);
+                page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(10000), 8, QStringLiteral("Service"), Quantity::units(10), false);
                 page->openPayment();
                 auto *modal = rig.top<SalesModal>();
                 QVERIFY(modal);

@@ -50,6 +50,8 @@ private slots:
         QCOMPARE(Money::fromCents(cents).toString(), text);
         // The same text the screens already print for an amount a double holds exactly.
         QCOMPARE(Money::fromCents(cents).toString(), text::money(double(cents) / 100.0));
+        // The back end's form reads back as the same amount.
+        QCOMPARE(Money::fromDecimalText(Money::fromCents(cents).toDecimalText()), Money::fromCents(cents));
     }
 
     void zeroIsNeverNegative()
@@ -125,6 +127,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, cents);
         QCOMPARE(outcome(Money::fromDecimalText(text)), cents);
+    }
+
+    void writesDecimalText()
+    {
+        QCOMPARE(Money::fromCents(15000).toDecimalText(), QStringLiteral("150.00"));
+        QCOMPARE(Money::fromCents(5).toDecimalText(), QStringLiteral("0.05"));
+        QCOMPARE(Money::fromCents(-105).toDecimalText(), QStringLiteral("-1.05"));
+        QCOMPARE(Money().toDecimalText(), QStringLiteral("0.00"));
     }
 
     void json_data()

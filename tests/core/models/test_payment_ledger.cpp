@@ -97,6 +97,9 @@ private slots:
             << true;
         QTest::newRow("full general discount leaves nothing to pay")
             << qint64(1830) << QList<Step>{{'d', 1830, true}} << qint64(0) << qint64(0) << true << false;
+        QTest::newRow("with change due the discount may come down, never go up")
+            << qint64(10000) << QList<Step>{{'d', 4000, true}, {'c', 7000, true}, {'d', 4500, false}, {'d', 2000, true}}
+            << qint64(1000) << qint64(0) << false << true;
         QTest::newRow("a discount beyond the total is refused")
             << qint64(1830) << QList<Step>{{'d', 1831, false}, {'d', -1, false}} << qint64(1830) << qint64(0) << false
             << true;

@@ -72,12 +72,12 @@ void ApiBodiesTest::body_data()
     const QDateTime utc(QDate(2024, 5, 1), QTime(12, 30, 15, 250), Qt::UTC);
 
     QTest::newRow("postSales") << Call([=](ApiService &a) {
-        return a.postSales(std::nullopt, 150.0, 160.0, 10.0, 3, 4, items, payments);
+        return a.postSales(std::nullopt, Money::fromCents(15000), Money::fromCents(16000), Money::fromCents(1000), 3, 4, items, payments);
     }) << 201 << QByteArray(R"({"customer_id":null,"total":150.0,"payment_condition":1,"subtotal":160.0,"discount":10.0,)"
                             R"("cashier_id":3,"salesman_id":4,"sale_items":[{"product_id":3,"quantity":2.0,"price":12.5,"combo":null}],)"
                             R"("sale_payments":[{"payment_method_id":1,"amount":150.0},{"payment_method_id":2,"amount":0.30000000000000004}]})");
     QTest::newRow("postSales customer, no items") << Call([](ApiService &a) {
-        return a.postSales(88, 0.0, 0.0, 0.0, -1, 4, {}, {});
+        return a.postSales(88, Money(), Money(), Money(), -1, 4, {}, {});
     }) << 201 << QByteArray(R"({"customer_id":88,"total":0.0,"payment_condition":1,"subtotal":0.0,"discount":0.0,)"
                             R"("cashier_id":-1,"salesman_id":4,"sale_items":[],"sale_payments":[]})");
     QTest::newRow("postCustumers") << Call([](ApiService &a) { return a.postCustumers(customer()); })
@@ -141,8 +141,8 @@ void ApiBodiesTest::saleKeyHeader()
 
     ApiRig rig;
     rig.server.enqueue(ScriptedAnswer::json(201, R"({"content": {"sale": {"id": 1}}})"));
-    const auto out = key.isNull() ? outcomeOf(rig.api->postSales(std::nullopt, 1.0, 1.0, 0.0, 3, 4, {}, {}))
-                                  : outcomeOf(rig.api->postSales(std::nullopt, 1.0, 1.0, 0.0, 3, 4, {}, {}, key));
+    const auto out = key.isNull() ? outcomeOf(rig.api->postSales(std::nullopt, Money::fromCents(100), Money::fromCents(100), Money(), 3, 4, {}, {}))
+                                  : outcomeOf(rig.api->postSales(std::nullopt, Money::fromCents(100), Money::fromCents(100), Money(), 3, 4, {}, {}, key));
     if (!sent) {
         QVERIFY(!out.ok());
         QVERIFY(rig.server.requests().isEmpty());

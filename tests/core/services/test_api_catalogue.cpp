@@ -144,7 +144,7 @@ void ApiCatalogueTest::operation_data()
         << QByteArray("POST") << QByteArray("/private/v1/contacts") << 201 << bare;
     QTest::newRow("updateCustomers") << op<&ApiService::updateCustomers>(qint64(5), someCustomer())
         << QByteArray("PUT") << QByteArray("/private/v1/contacts/5") << 200 << bare;
-    QTest::newRow("postSales") << op<&ApiService::postSales>(std::optional<qint64>(), 10.0, 10.0, 0.0, qint64(3), qint64(4),
+    QTest::newRow("postSales") << op<&ApiService::postSales>(std::optional<qint64>(), Money::fromCents(1000), Money::fromCents(1000), Money(), qint64(3), qint64(4),
                                                              QList<JsonNode>(), QList<JsonNode>(), QString())
         << QByteArray("POST") << QByteArray("/private/v1/pos") << 201 << QByteArray(R"({"content": {"sale": {"id": 77}}})");
     QTest::newRow("cancelSale") << op<&ApiService::cancelSale>(qint64(9), QStringLiteral("Erro de digitação"))

@@ -194,12 +194,12 @@ void ApiFrameTest::failedSaleLeavesStoreAlone()
     };
     for (const ScriptedAnswer &a : answers) {
         rig.server.enqueue(a);
-        const auto out = outcomeOf(rig.api->postSales(1, 1.0, 1.0, 0.0, 1, 1, {}, {}));
+        const auto out = outcomeOf(rig.api->postSales(1, Money::fromCents(100), Money::fromCents(100), Money(), 1, 1, {}, {}));
         QVERIFY(!out.ok());
         QCOMPARE(rig.store.idXml(), std::optional<qint64>(5));
     }
     rig.server.enqueue(ScriptedAnswer::json(201, R"({"content": {"sale": {"id": 9}}})"));
-    QVERIFY(outcomeOf(rig.api->postSales(1, 1.0, 1.0, 0.0, 1, 1, {}, {})).ok());
+    QVERIFY(outcomeOf(rig.api->postSales(1, Money::fromCents(100), Money::fromCents(100), Money(), 1, 1, {}, {})).ok());
     QCOMPARE(rig.store.idXml(), std::optional<qint64>(9));
 }
 

@@ -17,14 +17,14 @@ namespace brisqa {
 
 namespace {
 
-enum Column { Code, Name, Price, Quantity, Discount, Subtotal, Buttons, ColumnCount };
+enum Column { Code, Name, Price, Qty, Discount, Subtotal, Buttons, ColumnCount };
 
 constexpr int kButton = 28;
 constexpr int kGap = 4;
 
-QString moneyCell(double value)
+QString moneyCell(Money value)
 {
-    return QStringLiteral("R$") + text::moneyNoSymbol(value);
+    return value.toString();
 }
 
 QTableWidgetItem *textItem(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -135,10 +135,10 @@ CartTable::CartTable(SaleCart *cart, Actions actions, QWidget *parent)
     QHeaderView *h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Stretch);
     h->setSectionResizeMode(Code, QHeaderView::Fixed);
-    h->setSectionResizeMode(Quantity, QHeaderView::Fixed);
+    h->setSectionResizeMode(Qty, QHeaderView::Fixed);
     h->setSectionResizeMode(Buttons, QHeaderView::Fixed);
     h->resizeSection(Code, 60);
-    h->resizeSection(Quantity, 120);
+    h->resizeSection(Qty, 120);
     h->resizeSection(Buttons, 2 * kButton + 3 * kGap);
     h->setStretchLastSection(false);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -170,7 +170,7 @@ QList<QPair<QString, QRect>> CartTable::buttonsIn(const QRect &cell, int row, in
         if (r.isCombo())
             return {{QStringLiteral("comboDetails"), square(cell.right() - kGap - kButton, cell)}};
         return {};
-    case Quantity:
+    case Qty:
         if (r.weightScale)
             return {};
         return {{QStringLiteral("decrease"), square(cell.left() + kGap, cell)},
@@ -192,7 +192,7 @@ QList<QPair<QString, QRect>> CartTable::buttonsIn(const QRect &cell, int row, in
 
 QRect CartTable::buttonRect(int row, const QString &name) const
 {
-    for (int column : {int(Name), int(Quantity), int(Buttons)})
+    for (int column : {int(Name), int(Qty), int(Buttons)})
         for (const auto &[n, rect] : buttonsIn(visualRect(model()->index(row, column)), row, column))
             if (n == name)
                 return rect;
@@ -230,10 +230,10 @@ void CartTable::insertCartRow(int index)
     setItem(index, Code, textItem(QString::number(r.itemId)));
     setItem(index, Name, textItem(r.name.left(30)));
     setItem(index, Price, textItem(moneyCell(r.amount)));
-    setItem(index, Quantity, textItem(text::shortestDecimal(r.quantity),
+    setItem(index, Qty, textItem(text::shortestDecimal(r.quantity.toDouble()),
                                       r.weightScale ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter));
     setItem(index, Discount, textItem(moneyCell(r.discount)));
-    setItem(index, Subtotal, textItem(moneyCell(r.subtotal)));
+    setItem(index, Subtotal, textItem(moneyCell(r.subtotal())));
     setItem(index, Buttons, textItem(QString()));
     m_empty->hide();
 }
@@ -241,9 +241,9 @@ void CartTable::insertCartRow(int index)
 void CartTable::updateCartRow(int index)
 {
     const CartRow &r = m_cart->row(index);
-    item(index, Quantity)->setText(text::shortestDecimal(r.quantity));
+    item(index, Qty)->setText(text::shortestDecimal(r.quantity.toDouble()));
     item(index, Discount)->setText(moneyCell(r.discount));
-    item(index, Subtotal)->setText(moneyCell(r.subtotal));
+    item(index, Subtotal)->setText(moneyCell(r.subtotal()));
 }
 
 void CartTable::removeCartRow(int index)

@@ -14,16 +14,16 @@
 
 namespace brisqa {
 
-DiscountDialog::DiscountDialog(std::function<void(double)> onApply, std::function<void(double)> onChange,
-                               std::function<void(const QString &)> onReason, double current, double maximum,
+DiscountDialog::DiscountDialog(std::function<void(Money)> onApply, std::function<void(Money)> onChange,
+                               std::function<void(const QString &)> onReason, Money current, Money maximum,
                                const QString &reason, bool reasonShown, QWidget *parent)
     : QDialog(parent), m_onApply(std::move(onApply)), m_onChange(std::move(onChange)),
       m_onReason(std::move(onReason)), m_maximum(maximum)
 {
     QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Desconto"), 380, 14);
-    m_amount = new MoneyField(QStringLiteral("R$ "), text::amount(current), this);
+    m_amount = new MoneyField(QStringLiteral("R$ "), current.toAmountText(), this);
     layout->addWidget(m_amount);
-    m_maximumLabel = new QLabel(QStringLiteral("Valor Máximo para Desconto: ") + text::money(maximum), this);
+    m_maximumLabel = new QLabel(QStringLiteral("Valor Máximo para Desconto: ") + maximum.toString(), this);
     m_maximumLabel->setObjectName(QStringLiteral("maximum"));
     layout->addWidget(m_maximumLabel);
     if (reasonShown) {
@@ -47,9 +47,9 @@ DiscountDialog::DiscountDialog(std::function<void(double)> onApply, std::functio
     m_apply->setEnabled(false);
 }
 
-DiscountDialog *DiscountDialog::open(Navigator *nav, std::function<void(double)> onApply,
-                                     std::function<void(double)> onChange, std::function<void(const QString &)> onReason,
-                                     double current, double maximum, const QString &reason, bool reasonShown)
+DiscountDialog *DiscountDialog::open(Navigator *nav, std::function<void(Money)> onApply,
+                                     std::function<void(Money)> onChange, std::function<void(const QString &)> onReason,
+                                     Money current, Money maximum, const QString &reason, bool reasonShown)
 {
     auto *dialog = new DiscountDialog(std::move(onApply), std::move(onChange), std::move(onReason), current, maximum,
                                       reason, reasonShown, nav->window());
@@ -62,15 +62,11 @@ QLineEdit *DiscountDialog::amountField() const
     return m_amount->lineEdit();
 }
 
-double DiscountDialog::typedValue() const
-{
-    return m_amount->value().value_or(0.0);
-}
-
 void DiscountDialog::validate()
 {
-    // Compared in cents: a maximum such as 3 x 6,10 is 18,299999... and 18,30 must pass.
-    m_valid = qRound64(typedValue() * 100.0) <= qRound64(m_maximum * 100.0);
+    // An empty field is no discount.
+    const Money typed = m_amount->text().trimmed().isEmpty() ? Money() : m_amount->money().value_or(Money::fromCents(-1));
+    m_valid = typed >= Money() && typed <= m_maximum;
     m_apply->setEnabled(m_valid);
 }
 
@@ -78,12 +74,12 @@ void DiscountDialog::apply()
 {
     if (!m_valid)
         return;
-    const double v = typedValue();
+    const Money v = m_amount->text().trimmed().isEmpty() ? Money() : m_amount->money().value_or(Money());
     const QString reason = m_reason ? m_reason->text() : QString();
     if (m_onApply)
         m_onApply(v);
     if (m_onChange)
-        m_onChange(0.0);
+        m_onChange(Money());
     if (m_onReason)
         m_onReason(reason);
     accept();

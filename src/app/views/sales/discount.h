@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/money.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -13,21 +15,22 @@ namespace brisqa {
 class MoneyField;
 class Navigator;
 
-// "Desconto": an amount up to a maximum, and for an item discount its reason. "Aplicar"
-// (enabled while the amount does not exceed the maximum) hands over the amount, then 0 to
+// "Desconto": an amount up to a maximum, and for an item discount its reason. The field starts
+// with the discount in place and the new amount replaces it. "Aplicar" (enabled while the
+// amount is a pt_BR amount between zero and the maximum) hands over the amount, then 0 to
 // `onChange`, then the reason, and closes; "Fechar" closes without applying.
 class DiscountDialog : public QDialog
 {
     Q_OBJECT
 public:
-    DiscountDialog(std::function<void(double)> onApply, std::function<void(double)> onChange,
-                   std::function<void(const QString &)> onReason, double current, double maximum,
+    DiscountDialog(std::function<void(Money)> onApply, std::function<void(Money)> onChange,
+                   std::function<void(const QString &)> onReason, Money current, Money maximum,
                    const QString &reason, bool reasonShown, QWidget *parent = nullptr);
 
     // Opens the dialog over the current route of `nav`.
-    static DiscountDialog *open(Navigator *nav, std::function<void(double)> onApply,
-                                std::function<void(double)> onChange, std::function<void(const QString &)> onReason,
-                                double current, double maximum, const QString &reason, bool reasonShown);
+    static DiscountDialog *open(Navigator *nav, std::function<void(Money)> onApply,
+                                std::function<void(Money)> onChange, std::function<void(const QString &)> onReason,
+                                Money current, Money maximum, const QString &reason, bool reasonShown);
 
     QLineEdit *amountField() const;
     QLineEdit *reasonField() const { return m_reason; } // nullptr when the reason is not asked
@@ -38,13 +41,12 @@ public:
     void apply();
 
 private:
-    double typedValue() const;
     void validate();
 
-    std::function<void(double)> m_onApply;
-    std::function<void(double)> m_onChange;
+    std::function<void(Money)> m_onApply;
+    std::function<void(Money)> m_onChange;
     std::function<void(const QString &)> m_onReason;
-    double m_maximum;
+    Money m_maximum;
     MoneyField *m_amount;
     QLineEdit *m_reason = nullptr;
     QLabel *m_maximumLabel;

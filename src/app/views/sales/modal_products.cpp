@@ -340,11 +340,12 @@ QCoro::Task<> ModalProducts::search(QString text)
 
 void ModalProducts::addToSale(const Item &item, double quantity)
 {
-    const std::optional<double> amount = readDecimal(item.price);
+    const std::optional<Money> amount = item.price ? Money::fromDecimalText(*item.price) : std::nullopt;
     if (!amount)
         return;
-    SalesPage::addRow(item.name.value_or(QString()), quantity, *amount, item.id.value_or(0), item.type.value_or(QString()),
-                      item.available.value_or(10), item.captureWeightOnScale.value_or(false), QJsonArray());
+    SalesPage::addRow(item.name.value_or(QString()), Quantity::fromDouble(quantity), *amount, item.id.value_or(0),
+                      item.type.value_or(QString()), Quantity::fromDouble(item.available.value_or(10)),
+                      item.captureWeightOnScale.value_or(false), QJsonArray());
 }
 
 void ModalProducts::addPressed(const Item &item)

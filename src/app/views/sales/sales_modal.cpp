@@ -10,12 +10,15 @@
 #include "shell/theme.h"
 #include "views/sales/credit.h"
 #include "views/sales/discount.h"
+#include "widgets/alert_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/number_formatter.h"
 #include "services/api_service.h"
 #include "services/text_forms.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,21 +39,10 @@ const QString kCard = QStringLiteral("Cartão de Crédito");
 constexpr int kMethodsPerRow = 3;
 constexpr int kNameColumn = 20;
 
-// A value to the cent: written with two decimals and read back.
-double toCent(double v)
-{
-    return text::fixed(v, 2).toDouble();
-}
-
 // What the amount field holds for a value: two decimals, a decimal comma, no grouping.
-QString fieldText(double v)
+QString fieldText(Money v)
 {
-    return text::fixed(v, 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString withSymbol(double v)
-{
-    return QStringLiteral("R$") + text::moneyNoSymbol(v);
+    return v.toDecimalText().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QLabel *label(const QString &text, QWidget *parent, int pointSize = 0, bool bold = false, QRgb color = 0)
@@ -78,12 +70,9 @@ SalesModal::SalesModal(AppContext &context, std::function<void()> onComplete, Sa
       m_professionalId(professionalId), m_operatorId(operatorId), m_cashierId(cashierId), m_customerId(customerId),
       m_controller(new SalesController(context, this))
 {
-    m_descPrice = descalculatePrice();
-    m_subTotal = calculateSubTotalPrice();
-    m_totalPriceFix = calculateTotalPrice();
-    m_totalPrice = m_totalPriceFix;
-    m_sendPriceTotal = calculateTotalPricesend();
-    m_amountText = fieldText(m_totalPrice);
+    if (m_cart)
+        m_ledger = PaymentLedger(m_cart->totals());
+    m_amountText = fieldText(m_ledger.leftToPay());
     buildLayout();
     refresh();
     fetchPaymentMethods();
@@ -100,38 +89,6 @@ SalesModal *SalesModal::open(AppContext &context, std::function<void()> onComple
                                  customerId, context.navigator->window());
     context.navigator->push(modal, Navigator::Outside::Closes);
     return modal;
-}
-
-double SalesModal::calculateSubTotalPrice() const
-{
-    double sum = 0.0;
-    if (m_cart)
-        for (const CartRow &row : m_cart->rows())
-            sum += row.quantity * row.amount;
-    return sum;
-}
-
-double SalesModal::descalculatePrice() const
-{
-    double sum = 0.0;
-    if (m_cart)
-        for (const CartRow &row : m_cart->rows())
-            sum += row.discount;
-    return sum;
-}
-
-double SalesModal::calculateTotalPricesend() const
-{
-    double sum = 0.0;
-    if (m_cart)
-        for (const CartRow &row : m_cart->rows())
-            sum += row.quantity * row.amount - row.discount;
-    return sum;
-}
-
-double SalesModal::calculateTotalPrice() const
-{
-    return toCent(calculateTotalPricesend());
 }
 
 void SalesModal::fetchPaymentMethods()
@@ -277,7 +234,7 @@ void SalesModal::buildLayout()
     for (QPushButton *b : actions.buttons)
         b->setMinimumHeight(40);
     outer->addLayout(actions.layout);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &SalesModal::reject);
     connect(m_finish, &QPushButton::clicked, this, &SalesModal::finalizeSale);
     rebuildLines();
 }
@@ -310,13 +267,14 @@ void SalesModal::rebuildLines()
         delete item;
     }
     m_removeButtons.clear();
-    if (m_lines.isEmpty()) {
+    const QStringList lines = paymentLines();
+    if (lines.isEmpty()) {
         QLabel *none = label(QStringLiteral("Nenhum pagamento adicionado"), m_linesArea);
         none->setObjectName(QStringLiteral("noPayments"));
         m_linesLayout->addWidget(none);
     }
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QString &line = m_lines.at(i);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
         auto *row = new QWidget(m_linesArea);
         row->setObjectName(QStringLiteral("paymentLine"));
         auto *h = new QHBoxLayout(row);
@@ -337,19 +295,25 @@ void SalesModal::rebuildLines()
     m_linesLayout->addStretch();
 }
 
+std::optional<Money> SalesModal::typedAmount() const
+{
+    return Money::fromTyped(m_amountText);
+}
+
 bool SalesModal::methodEnabled(const Payment &method) const
 {
-    const double due = toCent(m_totalPrice);
-    if (due <= 0 || m_amountText.isEmpty())
+    const std::optional<Money> typed = typedAmount();
+    if (!typed)
         return false;
-    const std::optional<double> typed = text::parseAmount(m_amountText);
-    return method.name == kCash || (typed && *typed <= due);
+    LedgerPayment payment;
+    payment.methodName = method.name.value_or(QString());
+    payment.amount = *typed;
+    return m_ledger.accepts(payment);
 }
 
 void SalesModal::refresh()
 {
-    const double due = toCent(m_totalPrice);
-    const bool settled = due <= 0;
+    const bool settled = m_ledger.leftToPay().isZero();
     const QString shown = settled ? QStringLiteral("0,00") : m_amountText;
     if (m_amount->text() != shown) {
         m_amount->setText(shown);
@@ -361,18 +325,19 @@ void SalesModal::refresh()
     for (int i = 0; i < m_methodButtons.size(); ++i)
         m_methodButtons.at(i)->setEnabled(methodEnabled(m_paymentMethods.at(i)));
 
-    summaryValue(QStringLiteral("SUBTOTAL"))->setText(text::money(m_subTotal));
-    summaryValue(QStringLiteral("DESCONTO NOS ITENS"))->setText(withSymbol(toCent(m_descPrice)));
-    summaryValue(QStringLiteral("DESCONTO GERAL"))->setText(withSymbol(toCent(m_descSale)));
-    summaryValue(QStringLiteral("TOTAL"))->setText(withSymbol(m_totalPriceFix));
-    summaryValue(QStringLiteral("PAGO"))->setText(withSymbol(m_totalPriceFix - m_totalPrice));
-    summaryValue(QStringLiteral("A PAGAR"))->setText(withSymbol(due > 0 ? m_totalPrice : 0.0));
-    const bool change = due < 0;
-    summaryValue(QStringLiteral("TROCO"))->setText(change ? withSymbol(-m_totalPrice) : QString());
+    const PaymentLedger::Totals &totals = m_ledger.totals();
+    summaryValue(QStringLiteral("SUBTOTAL"))->setText(totals.gross.toString());
+    summaryValue(QStringLiteral("DESCONTO NOS ITENS"))->setText(totals.itemDiscounts.toString());
+    summaryValue(QStringLiteral("DESCONTO GERAL"))->setText(m_ledger.generalDiscount().toString());
+    summaryValue(QStringLiteral("TOTAL"))->setText(m_ledger.totalDue().toString());
+    summaryValue(QStringLiteral("PAGO"))->setText(m_ledger.paid().toString());
+    summaryValue(QStringLiteral("A PAGAR"))->setText(m_ledger.leftToPay().toString());
+    const bool change = !m_ledger.change().isZero();
+    summaryValue(QStringLiteral("TROCO"))->setText(change ? m_ledger.change().toString() : QString());
     summaryValue(QStringLiteral("TROCO"))->setVisible(change);
     m_changeCaption->setVisible(change);
-    m_discountEdit->setVisible(m_totalPrice != 0.0);
-    m_finish->setEnabled(settled);
+    m_discountEdit->setVisible(m_ledger.generalDiscountEditable());
+    m_finish->setEnabled(m_ledger.canFinalize() && !m_submitted);
 }
 
 QPushButton *SalesModal::methodButton(const QString &name) const
@@ -393,116 +358,157 @@ QLabel *SalesModal::summaryValue(const QString &caption) const
 
 void SalesModal::pressMethod(const Payment &method)
 {
-    if (!methodEnabled(method))
+    // One payment per press: the card dialog or the close question is still open, or this is
+    // the second click of a double-click on the method just taken.
+    if (pendingDialog() || m_submitted || !methodEnabled(method))
         return;
-    m_selectedName = method.name.value_or(QString());
-    m_selectedId = method.id ? text::integer(*method.id) : QString();
-    const QString amount = text::withDecimalPoint(m_amountText);
-    if (m_selectedName == kCard) {
+    const QString name = method.name.value_or(QString());
+    if (name == m_lastMethod && m_lastTaken.isValid()
+        && m_lastTaken.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        return;
+    const Money amount = *typedAmount();
+    if (name == kCard) {
         QPointer<SalesModal> self(this);
-        CreditDialog::open(m_context, amount, [self](const PaymentDetails &details) {
+        m_pending = CreditDialog::open(m_context, amount.toDecimalText(), [self, method, amount](const PaymentDetails &details) {
             if (self)
-                self->onSubmitted(text::withDecimalPoint(self->m_amountText), details.parcels, &details);
+                self->takePayment(method, amount, &details);
         });
         return;
     }
-    onSubmitted(amount, QStringLiteral(" "));
+    takePayment(method, amount, nullptr);
 }
 
-void SalesModal::onSubmitted(const QString &amountText, const QString &parcels, const PaymentDetails *card)
+void SalesModal::takePayment(const Payment &method, Money amount, const PaymentDetails *card)
 {
-    const std::optional<double> amount = text::parseAmount(amountText);
-    // An amount that is not a number, or nothing at all, is not a payment.
-    if (!amount || *amount <= 0)
-        return;
-    JsonNode element = JsonNode::object({
-        {QStringLiteral("company_payment_method_id"), m_selectedId.toLongLong()},
-        {QStringLiteral("amount"), *amount},
-        {QStringLiteral("change"), 0},
-        {QStringLiteral("parcels"), parcels},
-    });
+    LedgerPayment payment;
+    payment.methodId = method.id.value_or(0);
+    payment.methodName = method.name.value_or(QString());
+    payment.amount = amount;
     if (card) {
-        element.insert(QStringLiteral("payment_method_flag_id"), card->flagId.toLongLong());
-        element.insert(QStringLiteral("nsu"), card->nsu);
+        payment.flagId = card->flagId.toLongLong();
+        payment.parcels = card->parcels.toInt();
+        payment.nsu = card->nsu;
     }
-    const QString line = m_selectedName.left(kNameColumn).leftJustified(kNameColumn, QLatin1Char(' '))
-        + QStringLiteral("R$") + amountText.rightJustified(10, QLatin1Char(' ')).leftJustified(20, QLatin1Char(' '));
-    m_lines << line;
-    m_payments << element;
-    m_selectedName.clear();
-    m_totalPrice -= *amount;
-    setAmountText(m_totalPrice);
+    if (!m_ledger.addPayment(payment))
+        return;
+    m_lastMethod = payment.methodName;
+    m_lastTaken.start();
+    showLeftToPay();
     rebuildLines();
     refresh();
     m_amount->setFocus();
     selectAmountLater();
 }
 
+QList<JsonNode> SalesModal::payments() const
+{
+    QList<JsonNode> out;
+    for (const LedgerPayment &p : m_ledger.payments()) {
+        JsonNode element = JsonNode::object({
+            {QStringLiteral("company_payment_method_id"), p.methodId},
+            {QStringLiteral("amount"), p.amount.toJson()},
+            {QStringLiteral("change"), 0},
+            {QStringLiteral("parcels"), p.flagId ? QString::number(p.parcels) : QStringLiteral(" ")},
+        });
+        if (p.flagId) {
+            element.insert(QStringLiteral("payment_method_flag_id"), *p.flagId);
+            element.insert(QStringLiteral("nsu"), p.nsu);
+        }
+        out << element;
+    }
+    return out;
+}
+
+QStringList SalesModal::paymentLines() const
+{
+    QStringList out;
+    for (const LedgerPayment &p : m_ledger.payments())
+        out << p.methodName.left(kNameColumn).leftJustified(kNameColumn, QLatin1Char(' ')) + QStringLiteral("R$")
+                + p.amount.toDecimalText().rightJustified(10, QLatin1Char(' ')).leftJustified(20, QLatin1Char(' '));
+    return out;
+}
+
 void SalesModal::removePayment(int index)
 {
-    if (index < 0 || index >= m_payments.size())
+    if (m_submitted || !m_ledger.removePayment(index))
         return;
-    const JsonNode::Object *element = m_payments.at(index).asObject();
-    for (const JsonNode::Member &member : *element)
-        if (member.first == QLatin1String("amount"))
-            m_totalPrice += member.second.toJsonValue().toDouble();
-    m_lines.removeAt(index);
-    m_payments.removeAt(index);
-    m_subTotal = calculateSubTotalPrice();
-    setAmountText(m_totalPrice);
+    showLeftToPay();
     rebuildLines();
     refresh();
 }
 
-void SalesModal::applyGeneralDiscount(double d)
+bool SalesModal::applyGeneralDiscount(Money d)
 {
-    m_descSale = d;
-    m_totalPriceFix = m_subTotal - m_descPrice - d;
-    double paid = 0.0;
-    for (const JsonNode &element : m_payments)
-        for (const JsonNode::Member &member : *element.asObject())
-            if (member.first == QLatin1String("amount"))
-                paid += member.second.toJsonValue().toDouble();
-    m_totalPrice = m_totalPriceFix - paid;
-    setAmountText(m_totalPrice);
+    if (m_submitted || !m_ledger.setGeneralDiscount(d))
+        return false;
+    showLeftToPay();
     refresh();
+    return true;
 }
 
 void SalesModal::openGeneralDiscount()
 {
-    if (m_totalPrice == 0.0 || !m_context.navigator)
+    if (pendingDialog() || m_submitted || !m_ledger.generalDiscountEditable() || !m_context.navigator)
         return;
     QPointer<SalesModal> self(this);
-    DiscountDialog::open(
+    m_pending = DiscountDialog::open(
         m_context.navigator,
-        [self](double d) {
+        [self](Money d) {
             if (self)
                 self->applyGeneralDiscount(d);
         },
-        [](double) {}, [](const QString &) {}, m_descSale, m_totalPriceFix, QString(), false);
+        [](Money) {}, [](const QString &) {}, m_ledger.generalDiscount(), m_ledger.maxGeneralDiscount(), QString(),
+        false);
 }
 
 void SalesModal::finalizeSale()
 {
-    if (toCent(m_totalPrice) > 0 || !m_cart)
+    if (!m_ledger.canFinalize() || !m_cart || m_submitted)
         return;
+    m_submitted = true;
+    SalesController::Submission sale;
+    sale.customerId = m_customerId;
+    sale.total = m_ledger.totalDue();
+    sale.subtotal = m_ledger.totals().gross;
+    sale.discount = m_ledger.totals().itemDiscounts + m_ledger.generalDiscount();
+    sale.cashierId = m_cashierId;
+    sale.salesmanId = m_professionalId;
+    sale.payments = payments();
+    sale.saleItems = m_cart->saleItemElements();
+    sale.saleKey = m_cart->saleKeyForSubmission();
     // The sale outlives this screen: its controller goes to the navigator until the sale is
     // settled.
     startDetachedFlow(m_context.navigator, m_controller,
-                      [customerId = m_customerId, total = m_sendPriceTotal - m_descSale, subtotal = m_subTotal,
-                       discount = m_descPrice + m_descSale, cashierId = m_cashierId, salesmanId = m_professionalId,
-                       payments = m_payments, saleItems = m_cart->saleItemElements()](SalesController *controller) {
-                          return controller->create(customerId, total, subtotal, discount, cashierId, salesmanId,
-                                                    payments, saleItems);
-                      });
+                      [sale](SalesController *controller) { return controller->create(sale); });
     if (m_onComplete)
         m_onComplete();
     accept();
 }
 
-void SalesModal::setAmountText(double value)
+void SalesModal::reject()
 {
-    m_amountText = fieldText(value);
+    if (m_confirmedClose || m_submitted || (m_ledger.payments().isEmpty() && m_ledger.generalDiscount().isZero())
+        || !m_context.navigator) {
+        QDialog::reject();
+        return;
+    }
+    if (pendingDialog())
+        return;
+    QPointer<SalesModal> self(this);
+    m_pending = AlertDialog::show(m_context.navigator, icons::Kind::Help, QColor(0x21, 0x96, 0xF3),
+                                  QStringLiteral("Cancelar pagamento"),
+                                  QStringLiteral("Os pagamentos e o desconto lançados serão descartados. Deseja sair?"),
+                                  {QStringLiteral("SAIR"), QStringLiteral("CONTINUAR")}, [self](const QString &choice) {
+                                      if (!self || choice != QLatin1String("SAIR"))
+                                          return;
+                                      self->m_confirmedClose = true;
+                                      self->reject();
+                                  });
+}
+
+void SalesModal::showLeftToPay()
+{
+    m_amountText = fieldText(m_ledger.leftToPay());
 }
 
 void SalesModal::selectAmountLater()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "models/payment.h"
+#include "models/payment_ledger.h"
 #include "services/json_node.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -33,8 +35,11 @@ struct PaymentDetails;
 // company's payment methods (cash may take more than is due and gives change), what is left
 // to pay, and "Finalizar venda", which hands the sale to the sales controller.
 //
-// The totals come from the cart once, when the screen opens; the sale items are read from the
-// cart when the sale is submitted.
+// The arithmetic is the payment ledger's, in whole cents; its totals come from the cart once,
+// when the screen opens, and the cart stays as it is while the screen is open (the sale screen
+// freezes it). A press on a method takes one payment: a second press of the same button within
+// a double-click's time is not another payment. Closing the screen (Escape, "Cancelar", a tap
+// outside) asks first when a payment or a general discount would be thrown away.
 class SalesModal : public QDialog
 {
     Q_OBJECT
@@ -50,30 +55,20 @@ public:
 
     void fetchPaymentMethods();
 
-    // The sums over the cart rows.
-    double calculateSubTotalPrice() const;  // sum of quantity * amount
-    double descalculatePrice() const;       // sum of the item discounts
-    double calculateTotalPrice() const;     // the net total, to the cent
-    double calculateTotalPricesend() const; // the net total, exact
-
-    double subTotal() const { return m_subTotal; }
-    double descPrice() const { return m_descPrice; }
-    double descSale() const { return m_descSale; }
-    double totalPriceFix() const { return m_totalPriceFix; }
-    double totalPrice() const { return m_totalPrice; }
-    double sendPriceTotal() const { return m_sendPriceTotal; }
+    const PaymentLedger &ledger() const { return m_ledger; }
     const QList<Payment> &paymentMethods() const { return m_paymentMethods; }
-    const QList<JsonNode> &payments() const { return m_payments; }
-    const QStringList &paymentLines() const { return m_lines; }
+    // The payment elements as submitted, in the order taken.
+    QList<JsonNode> payments() const;
+    // The payment lines as listed: the method's name in 20 columns, "R$", the amount with a
+    // decimal point in 10 columns, and blanks to 40.
+    QStringList paymentLines() const;
     SalesController *controller() const { return m_controller; }
+    // Whether "Finalizar venda" handed the sale over.
+    bool submitted() const { return m_submitted; }
 
-    // Adds a payment of the method last pressed: `amountText` with a decimal point, `parcels`
-    // "1".."12" for a card or " "; a card also carries its flag and NSU.
-    void onSubmitted(const QString &amountText, const QString &parcels, const PaymentDetails *card = nullptr);
     void removePayment(int index);
-    // The general discount: the total becomes subtotal - item discounts - d, and what is left
-    // to pay that total less the payments already taken.
-    void applyGeneralDiscount(double d);
+    // The general discount; false (and nothing changed) when the ledger does not take it.
+    bool applyGeneralDiscount(Money d);
     // Opens the discount dialog for the general discount.
     void openGeneralDiscount();
     // "Finalizar venda".
@@ -94,6 +89,10 @@ public:
     // The bin of each payment line, in order.
     QList<QToolButton *> removeButtons() const { return m_removeButtons; }
 
+public slots:
+    // Closes at once when nothing was entered; otherwise asks before throwing the payments away.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,7 +100,11 @@ protected:
 private:
     void buildLayout();
     void pressMethod(const Payment &method);
-    void setAmountText(double value);
+    void takePayment(const Payment &method, Money amount, const PaymentDetails *card);
+    std::optional<Money> typedAmount() const;
+    // A dialog of this screen is still up (a closed one lingers until it is deleted).
+    bool pendingDialog() const { return m_pending && m_pending->isVisible(); }
+    void showLeftToPay();
     void selectAmountLater();
     void rebuildMethods();
     void rebuildLines();
@@ -115,20 +118,17 @@ private:
     qint64 m_cashierId;
     std::optional<qint64> m_customerId;
 
-    double m_subTotal = 0.0;
-    double m_descPrice = 0.0;
-    double m_descSale = 0.0;
-    double m_totalPriceFix = 0.0;
-    double m_totalPrice = 0.0;
-    double m_sendPriceTotal = 0.0;
+    PaymentLedger m_ledger;
     QString m_amountText;
     QList<Payment> m_paymentMethods;
-    QString m_selectedName;
-    QString m_selectedId;
-    QStringList m_lines;
-    QList<JsonNode> m_payments;
     SalesController *m_controller;
     bool m_selectedOnce = false;
+    bool m_submitted = false;
+    bool m_confirmedClose = false;
+    QPointer<QDialog> m_pending; // the card dialog or the close question, while open
+    // The method and time of the last payment taken, to tell a double-click from a new press.
+    QString m_lastMethod;
+    QElapsedTimer m_lastTaken;
 
     QLineEdit *m_amount = nullptr;
     QWidget *m_methodArea = nullptr;

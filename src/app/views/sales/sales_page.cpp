@@ -102,6 +102,7 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     connect(m_cart, &SaleCart::rowInserted, this, totals);
     connect(m_cart, &SaleCart::rowChanged, this, totals);
     connect(m_cart, &SaleCart::rowRemoved, this, totals);
+    connect(m_cart, &SaleCart::changeRefused, this, &SalesPage::refuseWhileFrozen);
     connect(this, &SalesPage::peopleChanged, this, &SalesPage::showPeople);
     connect(m_cashier, &CashierController::openCashierWanted, this, &SalesPage::offerOpenCashier);
     showPeople();
@@ -210,8 +211,8 @@ SalesPage *SalesPage::current()
     return s_current.data();
 }
 
-void SalesPage::addRow(const QString &name, double quantity, double amount, qint64 itemId, const QString &itemType,
-                       double available, bool weighed, const QJsonArray &children)
+void SalesPage::addRow(const QString &name, Quantity quantity, Money amount, qint64 itemId, const QString &itemType,
+                       Quantity available, bool weighed, const QJsonArray &children)
 {
     if (SalesPage *page = current())
         page->m_cart->addRow(name, quantity, amount, itemId, itemType, available, weighed, children);
@@ -272,6 +273,8 @@ void SalesPage::offerOpenCashier()
 
 void SalesPage::pickItem(const Item &item)
 {
+    if (refuseWhileFrozen())
+        return;
     if (QuickPickGrid::isOutOfStock(item)) {
         if (m_context.navigator)
             WarningDialog::show(m_context.navigator, QStringLiteral("Quantidade insuficiente no estoque!"));
@@ -280,8 +283,10 @@ void SalesPage::pickItem(const Item &item)
     auto add = [page = QPointer<SalesPage>(this), item](double quantity) {
         if (!page)
             return;
-        page->m_cart->addRow(item.name.value_or(QString()), quantity, item.price.value_or(QString()).toDouble(),
-                             item.id.value_or(0), item.type.value_or(QString()), item.available.value_or(10.0),
+        page->m_cart->addRow(item.name.value_or(QString()), Quantity::fromDouble(quantity),
+                             Money::fromDecimalText(item.price.value_or(QString())).value_or(Money()),
+                             item.id.value_or(0), item.type.value_or(QString()),
+                             Quantity::fromDouble(item.available.value_or(10.0)),
                              item.captureWeightOnScale.value_or(false), item.items);
     };
     if (item.captureWeightOnScale.value_or(false))
@@ -348,39 +353,26 @@ void SalesPage::openItemDiscount(int index)
         return;
     const CartRow &r = m_cart->row(index);
     const qint64 id = r.itemId;
-    auto applied = std::make_shared<double>(0.0);
+    auto applied = std::make_shared<Money>();
     QPointer<SalesPage> page(this);
     DiscountDialog::open(
-        m_context.navigator, [applied](double v) { *applied = v; }, [](double) {},
+        m_context.navigator, [applied](Money v) { *applied = v; }, [](Money) {},
         [page, index, id, applied](const QString &reason) {
             if (!page || index >= page->m_cart->count() || page->m_cart->row(index).itemId != id)
                 return;
             page->m_cart->setDiscount(index, *applied, reason);
             page->refreshTable();
         },
-        r.discount, r.subtotal, r.discountReason, true);
-}
-
-double SalesPage::calculateTotalPrice() const
-{
-    return m_cart->calculateTotalPrice();
-}
-
-double SalesPage::calculateDiscount() const
-{
-    return m_cart->calculateDiscount();
-}
-
-double SalesPage::calculateTotal() const
-{
-    return m_cart->calculateTotal();
+        // The discount in place is what the field starts from; the row's gross is the most.
+        r.discount, r.gross(), r.discountReason, true);
 }
 
 void SalesPage::updateTotals()
 {
-    m_subtotal->setText(text::money(calculateTotalPrice()));
-    m_discount->setText(text::money(calculateDiscount()));
-    m_total->setText(text::money(calculateTotal()));
+    const PaymentLedger::Totals totals = m_cart->totals();
+    m_subtotal->setText(totals.gross.toString());
+    m_discount->setText(totals.itemDiscounts.toString());
+    m_total->setText(totals.total().toString());
 }
 
 void SalesPage::refreshTable()
@@ -471,14 +463,40 @@ void SalesPage::openPayment()
         return;
     SalesModal *modal = SalesModal::open(m_context, [] {}, m_cart, *professionalId, *operatorId,
                                          cashierCheckId().value_or(-1), customerId);
-    // One sale is recorded once: no new payment while its submission waits for the service,
-    // nor once it is recorded; a rejected sale may be paid again.
+    // What is paid is what is submitted: the cart stays as it is while it is being paid.
+    m_cart->setFrozen(true);
+    connect(modal, &QDialog::finished, this, [this, modal = QPointer<SalesModal>(modal)] {
+        if (modal && !modal->submitted())
+            m_cart->setFrozen(false);
+    });
+    // One sale is recorded once: no new payment, and no change to the cart, while its
+    // submission waits for the service, nor once it is recorded; a rejected sale may be
+    // changed and paid again.
     SalesController *controller = modal->controller();
     connect(controller, &SalesController::updated, this, [this, controller] {
         const SalesController::SaleState state = controller->saleState();
-        m_paymentButton->setEnabled(state != SalesController::SaleState::Waiting
-                                    && state != SalesController::SaleState::Recorded);
+        m_saleSent = state != SalesController::SaleState::Failed && state != SalesController::SaleState::Idle;
+        m_paymentButton->setEnabled(!m_saleSent);
+        m_cart->setFrozen(m_saleSent);
     });
+}
+
+bool SalesPage::refuseWhileFrozen()
+{
+    if (!m_cart->isFrozen())
+        return false;
+    if (m_context.navigator)
+        m_context.navigator->showMessageBar(frozenCartMessage());
+    return true;
+}
+
+QString SalesPage::frozenCartMessage() const
+{
+    if (!m_cart->isFrozen())
+        return {};
+    if (m_saleSent)
+        return QStringLiteral("Venda já enviada: o item não foi adicionado. Ele pode entrar na próxima venda.");
+    return QStringLiteral("Pagamento em andamento: o carrinho não pode ser alterado.");
 }
 
 } // namespace brisqa

@@ -2,6 +2,7 @@
 
 #include "models/check_cashier.h"
 #include "models/item.h"
+#include "models/money.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -45,8 +46,8 @@ public:
     // The current sale screen (nullptr once it is gone).
     static SalesPage *current();
     // Adds an item to the cart of the current sale screen, when there is one.
-    static void addRow(const QString &name, double quantity, double amount, qint64 itemId, const QString &itemType,
-                       double available, bool weighed, const QJsonArray &children = {});
+    static void addRow(const QString &name, Quantity quantity, Money amount, qint64 itemId, const QString &itemType,
+                       Quantity available, bool weighed, const QJsonArray &children = {});
 
     AppContext &context() const { return m_context; }
     // The open cashier's id as last checked (-1: none open); empty until a check answers.
@@ -70,9 +71,6 @@ public:
     void openComboDetails(int index);
     // The item discount dialog of one row.
     void openItemDiscount(int index);
-    double calculateTotalPrice() const;
-    double calculateDiscount() const;
-    double calculateTotal() const;
     // Redraws the totals and the table one second from now.
     void refreshTable();
 
@@ -103,8 +101,14 @@ public:
     void handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar);
     void handleSelectedCustomer(std::optional<qint64> id, const QString &name);
 
-    // Opens the payment screen for this cart.
+    // Opens the payment screen for this cart. The cart stays as it is from then on until the
+    // screen closes without a sale, or the sale was refused or not sent again.
     void openPayment();
+    // What the message bar says when the cart refuses a change ("" while it takes them).
+    QString frozenCartMessage() const;
+    // Says so in the message bar and answers true when the cart takes no change now: an item
+    // is then not even looked up.
+    bool refuseWhileFrozen();
     SaleCart *cart() const { return m_cart; }
 
     std::optional<QString> operatorName, operatorPhoto;
@@ -141,6 +145,8 @@ private:
     QLabel *m_total = nullptr;
     QPushButton *m_paymentButton = nullptr;
     QPointer<OpenCashModal> m_openCash;
+    // The sale of this cart was handed to the service and has not come back refused.
+    bool m_saleSent = false;
 };
 
 } // namespace brisqa

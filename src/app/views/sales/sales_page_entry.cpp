@@ -41,7 +41,7 @@ QCoro::Task<> lookUpBarcode(QPointer<SalesPage> page, qint64 code)
     }
     if (!page)
         co_return;
-    const std::optional<double> amount = found ? readDecimal(found->price) : std::nullopt;
+    const std::optional<Money> amount = found && found->price ? Money::fromDecimalText(*found->price) : std::nullopt;
     const bool weighed = found && found->captureWeightOnScale.value_or(false);
     if (!found || !found->id || !amount || (!weighed && !found->available)) {
         WarningDialog::show(page->context().navigator, invalidBarcodeText());
@@ -56,8 +56,8 @@ QCoro::Task<> lookUpBarcode(QPointer<SalesPage> page, qint64 code)
             qDebug().noquote() << "Weighed product without stock figure, not added:" << p.id.value_or(0);
             return;
         }
-        page->cart()->addRow(p.name.value_or(QString()), quantity, amount, *p.id, kProductType, *p.available,
-                             weighed, QJsonArray());
+        page->cart()->addRow(p.name.value_or(QString()), Quantity::fromDouble(quantity), amount, *p.id, kProductType,
+                             Quantity::fromDouble(*p.available), weighed, QJsonArray());
     };
     if (weighed)
         page->openWeightDialog(1.0, add);
@@ -83,6 +83,8 @@ QWidget *SalesPage::createCodeArea()
 
 void SalesPage::fetchProductBarCode(qint64 code)
 {
+    if (refuseWhileFrozen())
+        return;
     lookUpBarcode(QPointer<SalesPage>(this), code);
 }
 
