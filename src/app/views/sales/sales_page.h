@@ -29,6 +29,7 @@ class OpenCashModal;
 class PeoplePanel;
 class QuickPickGrid;
 class SaleCart;
+class SalesModal;
 
 // The point-of-sale screen: the quick-pick cards and the cart of the sale being built, with
 // its operator, professional and customer, the totals and the way to payment. Which cashier
@@ -79,6 +80,8 @@ public:
     // A tap on a quick-pick card.
     void pickItem(const Item &item);
     // "Realizar Pagamento": names the empty fields, makes sure a cashier is open, then pays.
+    // When none is open it offers to open one and, once opened, goes on to pay the same cart.
+    // A press while this cart's payment screen is open, or while its check runs, does nothing.
     void requestPayment();
     // "POSIÇÃO DO CAIXA".
     QCoro::Task<> showCashierPosition();
@@ -103,7 +106,7 @@ public:
     void handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar);
     void handleSelectedCustomer(std::optional<qint64> id, const QString &name);
 
-    // Opens the payment screen for this cart.
+    // Opens the payment screen for this cart, unless it is open already.
     void openPayment();
     SaleCart *cart() const { return m_cart; }
 
@@ -141,6 +144,8 @@ private:
     QLabel *m_total = nullptr;
     QPushButton *m_paymentButton = nullptr;
     QPointer<OpenCashModal> m_openCash;
+    QPointer<SalesModal> m_payment; // while this cart's payment screen is open
+    bool m_checkingForPayment = false;
 };
 
 } // namespace brisqa
