@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace brisqa {
 
 CashierController::CashierController(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
@@ -67,11 +69,11 @@ QCoro::Task<std::optional<QList<PositionCashier>>> CashierController::cashierPos
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CashierController::create(double startAmount)
+QCoro::Task<bool> CashierController::create(double startAmount, std::function<void()> instead)
 {
     return finish(m_context.api.postNewCashier(startAmount),
                   {QStringLiteral("Caixa aberto com sucesso!"), HomeScreen::Sale,
-                   QStringLiteral("Não foi possivel abrir o caixa! Tente novamente!")});
+                   QStringLiteral("Não foi possivel abrir o caixa! Tente novamente!"), std::move(instead)});
 }
 
 QCoro::Task<bool> CashierController::closeCashier(double deposit, double closingAmount)
@@ -104,7 +106,16 @@ QCoro::Task<bool> CashierController::finish(QCoro::Task<bool> request, Outcome o
     if (!self)
         co_return ok;
     if (QPointer<Navigator> nav = ctx.navigator) {
-        if (ok) {
+        if (ok && outcome.instead) {
+            // The card itself closes, not whatever is on top: a dialog may have opened over it
+            // meanwhile (a weighed item scanned on the screen below).
+            auto card = std::make_shared<QPointer<SuccessCard>>();
+            *card = SuccessCard::show(nav, outcome.success, 2000, [card, instead = std::move(outcome.instead)] {
+                if (*card)
+                    (*card)->accept();
+                instead();
+            });
+        } else if (ok) {
             const HomeScreen screen = outcome.homeScreen;
             SuccessCard::show(nav, outcome.success, 2000, [nav, &ctx, screen] {
                 if (nav)

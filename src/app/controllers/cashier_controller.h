@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace brisqa {
@@ -45,7 +46,10 @@ public:
     // position. Nothing when none is open or a request failed.
     QCoro::Task<std::optional<QList<PositionCashier>>> cashierPosition();
 
-    QCoro::Task<bool> create(double startAmount);
+    // Opens a cashier. Given `instead`, the success card closes by itself after its 2 seconds
+    // and `instead` runs in place of the new home page: the screen below stays as it is (the
+    // sale screen keeps its cart).
+    QCoro::Task<bool> create(double startAmount, std::function<void()> instead = {});
     QCoro::Task<bool> closeCashier(double deposit, double closingAmount);
     QCoro::Task<bool> newStartAmount(qint64 cashierId, double startAmount);
 
@@ -60,6 +64,7 @@ private:
         QString success;
         HomeScreen homeScreen;
         QString failure;
+        std::function<void()> instead = {}; // in place of the new home page
     };
     QCoro::Task<bool> finish(QCoro::Task<bool> request, Outcome outcome);
     bool knowsOpenCashier() const { return m_checkedId && *m_checkedId != -1; }

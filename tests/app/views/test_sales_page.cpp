@@ -5,13 +5,16 @@
 #include "models/sale_cart.h"
 #include "views/home/home_page.h"
 #include "views/sales/card_item.h"
+#include "views/sales/barcode_listener.h"
 #include "views/sales/cart_table.h"
+#include "views/sales/code_area.h"
 #include "views/sales/combo_detail.h"
 #include "views/sales/discount.h"
 #include "views/sales/modal_kg.h"
 #include "views/sales/modal_professional.h"
 #include "views/sales/modal_customers.h"
 #include "views/sales/open_cash_modal.h"
+#include "views/sales/sales_modal.h"
 #include "views/sales/sales_page.h"
 #include "widgets/alert_dialog.h"
 #include "widgets/money_field.h"
@@ -20,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 using namespace brisqa;
@@ -29,6 +33,7 @@ namespace {
 
 const QByteArray kItemsPath = "/private/v1/items/list";
 const QByteArray kCheckPath = "/private/v1/cashiers/check_cashier";
+const QByteArray kBarcodePath = "/private/v1/products/get_product_by_barcode";
 
 QByteArray openCashier(qint64 id)
 {
@@ -147,6 +152,33 @@ struct SaleRig : ShellRig {
     qsizetype itemCount = 0;
     SalesPage *page = nullptr;
 };
+
+// A scanner reading `code` anywhere on the window: quick keys, then Enter. The product behind it
+// is a shampoo at R$ 12,50.
+void scan(SaleRig &rig, const QByteArray &code)
+{
+    rig.server.setHandler(kBarcodePath, [](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, R"({"content": {"id": 31, "name": "Shampoo", "price": "12.50", "available": 4}})");
+    });
+    auto clock = std::make_shared<qint64>(1000);
+    rig.page->findChild<CodeArea *>()->listener()->setClock([clock] { return *clock += 5; });
+    for (char c : code)
+        QTest::keyClick(rig.root->window(), c);
+    QTest::keyClick(rig.root->window(), Qt::Key_Return);
+}
+
+int paymentScreens(const SaleRig &rig)
+{
+    int n = 0;
+    for (QWidget *route : rig.nav()->routes())
+        n += qobject_cast<SalesModal *>(route) != nullptr;
+    return n;
+}
+
+QString shownTotal(SalesModal *modal)
+{
+    return modal->summaryValue(QStringLiteral("TOTAL"))->text();
+}
 
 void render(QWidget *w, const char *name)
 {
@@ -471,8 +503,9 @@ private slots:
 
         QTest::keyClicks(edit, QStringLiteral("15000"));
         QCOMPARE(edit->text(), QStringLiteral("150,00"));
-        // From now on the back end has an open cashier: the new sale screen offers no opening.
+        // From now on the back end has an open cashier.
         *rig.checkAnswer = ScriptedAnswer::json(200, openCashier(8));
+        QWidget *home = rig.nav()->routes().first();
         modal->findChild<QPushButton *>(QStringLiteral("open"))->click();
         QVERIFY(rig.server.waitForRequests(rig.server.requests().size() + 1));
         QTRY_VERIFY(rig.countOf("/private/v1/cashiers") == 1);
@@ -483,8 +516,128 @@ private slots:
 
         QTRY_VERIFY(rig.top<SuccessCard>());
         QCOMPARE(rig.top<SuccessCard>()->accessibleName(), QStringLiteral("Caixa aberto com sucesso!"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.nav()->depth() == 1 && qobject_cast<HomePage *>(rig.nav()->top()), 5000);
-        QCOMPARE(qobject_cast<HomePage *>(rig.nav()->top())->selectedIndex(), 0);
+        // An item scanned while the card shows goes into this screen's cart, and the screen stays:
+        // the card goes, the screen checks again and knows the new cashier.
+        const QPointer<SalesPage> page = rig.page;
+        scan(rig, "7891234567895");
+        QTRY_COMPARE(page->cart()->count(), 1);
+        QVERIFY(rig.top<SuccessCard>());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.nav()->depth() == 1, 5000);
+        QTest::qWait(100);
+        QVERIFY(page);
+        QCOMPARE(rig.nav()->routes().first(), home);
+        QCOMPARE(SalesPage::current(), page.data());
+        QTRY_COMPARE(page->cashierCheckId(), std::optional<qint64>(8));
+        QCOMPARE(rig.store.cashierId(), std::optional<qint64>(8));
+        QCOMPARE(page->cart()->row(0).name, QStringLiteral("Shampoo"));
+        QCOMPARE(rig.table()->rowCount(), 1);
+    }
+
+    // "Cancelar" at the start of the day leaves for the sales history only when there is no cart
+    // to lose.
+    void cancellingAtStartKeepsACart()
+    {
+        SaleRig rig(kCatalogue, ScriptedAnswer::json(404, "{}"));
+        QVERIFY(rig.open());
+        QWidget *home = rig.nav()->routes().first();
+        QVERIFY(rig.top<OpenCashModal>());
+        SalesPage::addRow(QStringLiteral("Escova"), 1, 30.0, 50, QStringLiteral("Service"), 10, false);
+        rig.top<OpenCashModal>()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        QTRY_COMPARE(rig.nav()->depth(), 1);
+        QTest::qWait(100);
+        QCOMPARE(rig.nav()->routes().first(), home);
+        QCOMPARE(rig.page->cart()->count(), 1);
+        QCOMPARE(rig.countOf("/private/v1/cashiers"), 0);
+    }
+
+    // "Realizar Pagamento" without an open cashier offers to open one over the same cart:
+    // opened, it goes on to the payment screen of that cart; cancelled or refused, the cart is
+    // left as it was. The screen is never replaced.
+    void payingWithoutACashier_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("openStatus");
+        QTest::newRow("opened") << "open" << 201;
+        QTest::newRow("cancelled") << "cancel" << 201;
+        QTest::newRow("refused") << "open" << 422;
+    }
+    void payingWithoutACashier()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, openStatus);
+        SaleRig rig(kCatalogue, ScriptedAnswer::json(404, "{}"));
+        rig.server.setHandler("/private/v1/cashiers", [openStatus](const RecordedRequest &) {
+            return ScriptedAnswer::json(openStatus, R"({"content": {"id": 8}})");
+        });
+        QVERIFY(rig.open());
+        // The offer made at start was put aside with the back key.
+        QVERIFY(rig.top<OpenCashModal>());
+        rig.top<OpenCashModal>()->reject();
+        QTRY_COMPARE(rig.nav()->depth(), 1);
+        QWidget *home = rig.nav()->routes().first();
+        for (const char *name : {"Shampoo Hidratante Profissional 500ml", "Gel", "Kit Escova"})
+            rig.card(QString::fromUtf8(name))->tap();
+        QCOMPARE(rig.totals(), QStringLiteral("R$\u00A062,00|R$\u00A00,00|R$\u00A062,00"));
+
+        rig.page->paymentButton()->click();
+        QTRY_VERIFY(rig.top<OpenCashModal>());
+        *rig.checkAnswer = ScriptedAnswer::json(200, openCashier(8));
+        rig.top<OpenCashModal>()->findChild<QPushButton *>(press)->click();
+        if (press == QLatin1String("open") && openStatus == 201) {
+            QTRY_VERIFY(rig.top<SuccessCard>());
+            QCOMPARE(rig.top<SuccessCard>()->accessibleName(), QStringLiteral("Caixa aberto com sucesso!"));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.top<SalesModal>(), 5000);
+            QCOMPARE(shownTotal(rig.top<SalesModal>()), QStringLiteral("R$\u00A062,00"));
+            QCOMPARE(rig.nav()->depth(), 2); // the card is gone
+            QCOMPARE(rig.page->cashierCheckId(), std::optional<qint64>(8));
+        } else if (openStatus != 201) {
+            QTRY_COMPARE(rig.topMessage(), QStringLiteral("Erro|Não foi possivel abrir o caixa! Tente novamente!|Fechar"));
+            rig.top<MessageDialog>()->accept();
+            QTRY_COMPARE(rig.nav()->depth(), 1);
+        } else {
+            QTRY_COMPARE(rig.nav()->depth(), 1);
+            QCOMPARE(rig.countOf("/private/v1/cashiers"), 0);
+        }
+        QTest::qWait(200); // nothing further follows
+        QCOMPARE(rig.nav()->routes().first(), home);
+        QCOMPARE(SalesPage::current(), rig.page);
+        QCOMPARE(rig.page->cart()->count(), 3);
+        QCOMPARE(paymentScreens(rig), press == QLatin1String("open") && openStatus == 201 ? 1 : 0);
+    }
+
+    // One payment screen per cart: presses while the cashier check runs (a double-click among
+    // them) and while the payment screen is open add none; once it closes, paying opens one again.
+    void onePaymentScreenPerCart()
+    {
+        // The check at start fails, so paying checks again; that check takes a while.
+        SaleRig rig(kCatalogue, ScriptedAnswer::json(500, "{}"));
+        QVERIFY(rig.open());
+        ScriptedAnswer slow = ScriptedAnswer::json(200, openCashier(5));
+        slow.delayMs = 400;
+        *rig.checkAnswer = slow;
+        rig.card(QStringLiteral("Gel"))->tap();
+        QSignalSpy presses(rig.page->paymentButton(), &QPushButton::clicked);
+        // A double-click: two quick presses of the button.
+        QTest::mouseClick(rig.page->paymentButton(), Qt::LeftButton);
+        QTest::mouseClick(rig.page->paymentButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        rig.page->paymentButton()->click();
+        QCOMPARE(presses.count(), 3);
+        QTRY_VERIFY(rig.top<SalesModal>());
+        QTest::qWait(slow.delayMs + 200);
+        QCOMPARE(paymentScreens(rig), 1);
+        QCOMPARE(rig.countOf(kCheckPath), 2);
+
+        // The screen's barrier takes the mouse; the button is pressed from code.
+        rig.page->paymentButton()->click();
+        rig.page->openPayment();
+        QCOMPARE(paymentScreens(rig), 1);
+
+        rig.top<SalesModal>()->cancelButton()->click();
+        QTRY_COMPARE(rig.nav()->depth(), 1);
+        rig.page->paymentButton()->click();
+        QTRY_VERIFY(rig.top<SalesModal>());
+        QCOMPARE(paymentScreens(rig), 1);
     }
 
     void cashierOutcomes()

@@ -17,8 +17,8 @@
 
 namespace brisqa {
 
-OpenCashModal::OpenCashModal(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_context(context)
+OpenCashModal::OpenCashModal(AppContext &context, Then then, QWidget *parent)
+    : QDialog(parent), m_context(context), m_then(std::move(then))
 {
     QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Abrir Caixa"), 380, 10);
     layout->addSpacing(6);
@@ -47,9 +47,9 @@ OpenCashModal::OpenCashModal(AppContext &context, QWidget *parent)
     setFocusProxy(m_amount);
 }
 
-OpenCashModal *OpenCashModal::open(AppContext &context)
+OpenCashModal *OpenCashModal::open(AppContext &context, Then then)
 {
-    auto *dialog = new OpenCashModal(context, context.navigator->window());
+    auto *dialog = new OpenCashModal(context, std::move(then), context.navigator->window());
     context.navigator->push(dialog, Navigator::Outside::Stays);
     return dialog;
 }
@@ -62,12 +62,19 @@ void OpenCashModal::confirm()
     }
     const double amount = m_amount->value().value_or(0.0);
     accept();
+    // The flow outlives this dialog: it takes its own copy of what follows the opening.
     startDetachedFlow(m_context.navigator, new CashierController(m_context),
-                      [amount](CashierController *controller) { return controller->create(amount); });
+                      [amount, opened = m_then.opened](CashierController *controller) {
+                          return controller->create(amount, opened);
+                      });
 }
 
 void OpenCashModal::cancel()
 {
+    if (m_then.staysOnCancel && m_then.staysOnCancel()) {
+        reject();
+        return;
+    }
     Navigator *nav = m_context.navigator;
     nav->replaceAll(new HomePage(m_context, HomeScreen::SalesHistory));
 }

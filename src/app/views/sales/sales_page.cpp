@@ -268,7 +268,22 @@ void SalesPage::offerOpenCashier()
 {
     if (m_openCash || !m_context.navigator)
         return;
-    m_openCash = OpenCashModal::open(m_context);
+    // This screen stays, and its cart with it: once the cashier is open the screen checks again
+    // (and goes on to pay when that is what found no cashier), and "Cancelar" only leaves for
+    // the sales history when there is no cart to lose.
+    const bool thenPay = m_checkingForPayment;
+    QPointer<SalesPage> page(this);
+    OpenCashModal::Then then;
+    then.opened = [page, thenPay] {
+        if (!page)
+            return;
+        if (thenPay)
+            page->requestPayment();
+        else
+            page->checkCashier();
+    };
+    then.staysOnCancel = [page] { return page && !page->m_cart->isEmpty(); };
+    m_openCash = OpenCashModal::open(m_context, std::move(then));
 }
 
 void SalesPage::pickItem(const Item &item)
@@ -399,16 +414,25 @@ QString SalesPage::missingFieldsMessage() const
 
 void SalesPage::requestPayment()
 {
+    // One payment screen per cart: a second press (a double-click) finds the first one's check
+    // still running or its payment screen open.
+    if (m_checkingForPayment || m_payment)
+        return;
     const QString missing = missingFieldsMessage();
     if (!missing.isEmpty()) {
         if (m_context.navigator)
             AlertDialog::show(m_context.navigator, icons::Kind::CloseCircle, kRed, QStringLiteral("Campos Vazios"), missing);
         return;
     }
+    m_checkingForPayment = true;
     [](QPointer<SalesPage> page) -> QCoro::Task<> {
-        // A sale is only started against an open cashier.
+        // A sale is only started against an open cashier. A check that finds none offers to
+        // open one while the flag is up, which tells the offer to pay afterwards.
         const bool open = co_await page->m_cashier->ensureCashier();
-        if (open && page)
+        if (!page)
+            co_return;
+        page->m_checkingForPayment = false;
+        if (open)
             page->openPayment();
     }(this);
 }
@@ -459,13 +483,17 @@ void SalesPage::handleSelectedCustomer(std::optional<qint64> id, const QString &
 
 void SalesPage::openPayment()
 {
-    if (!professionalId || !operatorId || !m_context.navigator)
+    if (m_payment || !professionalId || !operatorId || !m_context.navigator)
         return;
     SalesModal *modal = SalesModal::open(m_context, [] {}, m_cart, *professionalId, *operatorId,
                                          cashierCheckId().value_or(-1), customerId);
     // What is paid is what is submitted: the cart stays as it is while it is being paid.
     m_cart->setFrozen(true);
+    // Closed, however it closes, the screen no longer counts as open (it is deleted later);
+    // closed without a sale, the cart may change again.
+    m_payment = modal;
     connect(modal, &QDialog::finished, this, [this, modal = QPointer<SalesModal>(modal)] {
+        m_payment = nullptr;
         if (modal && !modal->submitted())
             m_cart->setFrozen(false);
     });

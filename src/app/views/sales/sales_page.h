@@ -30,6 +30,7 @@ class OpenCashModal;
 class PeoplePanel;
 class QuickPickGrid;
 class SaleCart;
+class SalesModal;
 
 // The point-of-sale screen: the quick-pick cards and the cart of the sale being built, with
 // its operator, professional and customer, the totals and the way to payment. Which cashier
@@ -77,6 +78,8 @@ public:
     // A tap on a quick-pick card.
     void pickItem(const Item &item);
     // "Realizar Pagamento": names the empty fields, makes sure a cashier is open, then pays.
+    // When none is open it offers to open one and, once opened, goes on to pay the same cart.
+    // A press while this cart's payment screen is open, or while its check runs, does nothing.
     void requestPayment();
     // "POSIÇÃO DO CAIXA".
     QCoro::Task<> showCashierPosition();
@@ -101,8 +104,9 @@ public:
     void handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar);
     void handleSelectedCustomer(std::optional<qint64> id, const QString &name);
 
-    // Opens the payment screen for this cart. The cart stays as it is from then on until the
-    // screen closes without a sale, or the sale was refused or not sent again.
+    // Opens the payment screen for this cart, unless it is open already. The cart stays as it
+    // is from then on until the screen closes without a sale, or the sale was refused or not
+    // sent again.
     void openPayment();
     // What the message bar says when the cart refuses a change ("" while it takes them).
     QString frozenCartMessage() const;
@@ -147,6 +151,8 @@ private:
     QPointer<OpenCashModal> m_openCash;
     // The sale of this cart was handed to the service and has not come back refused.
     bool m_saleSent = false;
+    QPointer<SalesModal> m_payment; // while this cart's payment screen is open
+    bool m_checkingForPayment = false;
 };
 
 } // namespace brisqa
