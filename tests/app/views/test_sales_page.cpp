@@ -359,6 +359,27 @@ private slots:
         QTRY_COMPARE(rig.nav()->depth(), 1);
     }
 
+    void cardWithUnreadablePriceIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::newRow("by unit") << QByteArray(
+            R"({"content": [{"id": 7, "name": "Tinta", "price": "a combinar", "available": 4, "type": "Product"}]})");
+        QTest::newRow("weighed, before the weight is asked") << QByteArray(
+            R"({"content": [{"id": 7, "name": "Tinta", "price": "", "available": 4, "type": "Product",
+                             "capture_weight_on_scale": true}]})");
+    }
+    void cardWithUnreadablePriceIsRefused()
+    {
+        QFETCH(QByteArray, catalogue);
+        SaleRig rig(catalogue);
+        QVERIFY(rig.open());
+        rig.card(QStringLiteral("Tinta"))->tap();
+        QVERIFY(rig.top<WarningDialog>());
+        QCOMPARE(rig.top<WarningDialog>()->text(), QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
+        QCOMPARE(rig.nav()->depth(), 2);
+        QCOMPARE(rig.page->cart()->count(), 0);
+    }
+
     void discountDialogLimits()
     {
         SaleRig rig;
