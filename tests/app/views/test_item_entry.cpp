@@ -16,8 +16,11 @@
 #include "support/recording_http_server.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -65,6 +68,7 @@ class ItemEntryTest : public QObject
     qint64 now = 1000; // the listener's clock, in ms
     QHash<QString, QByteArray> barcodeAnswers; // barcode -> answer body (absent: 404)
     QByteArray searchAnswer;
+    QHash<QString, ScriptedAnswer> searchAnswers; // search text -> answer, before searchAnswer
 
     QList<RecordedRequest> requestsTo(const QByteArray &path, bool withSearch = false) const
     {
@@ -93,6 +97,16 @@ class ItemEntryTest : public QObject
         now += gapMs;
         QTest::keyClick(target, Qt::Key_Return);
     }
+    // The search dialog opened on `text`, once its `lines` result lines show (null if they never do).
+    ModalProducts *searchFor(const QString &text, int lines)
+    {
+        ModalProducts *search = ModalProducts::open(*context);
+        search->searchField()->setText(text);
+        const bool shown = QTest::qWaitFor(
+            [&] { return !search->list()->isLoading() && search->list()->lines().size() == lines; },
+            ProductsListView::loadingMs + 2000);
+        return shown ? search : nullptr;
+    }
     // Lets a request that was wrongly started reach the server before checking there was none.
     void settle() { QTest::qWait(150); }
 
@@ -110,6 +124,7 @@ private slots:
     {
         server = new RecordingHttpServer;
         barcodeAnswers.clear();
+        searchAnswers.clear();
         searchAnswer = jsonText("{'content': []}");
         server->setHandler(kBarcodePath, [this](const RecordedRequest &r) {
             const QString code = queryValue(r, QStringLiteral("barcode"));
@@ -118,9 +133,10 @@ private slots:
             return ScriptedAnswer::json(200, barcodeAnswers.value(code));
         });
         server->setHandler(kItemsPath, [this](const RecordedRequest &r) {
-            if (queryValue(r, QStringLiteral("search")).isEmpty())
+            const QString text = queryValue(r, QStringLiteral("search"));
+            if (text.isEmpty())
                 return ScriptedAnswer::json(200, jsonText("{'content': []}"));
-            return ScriptedAnswer::json(200, searchAnswer);
+            return searchAnswers.value(text, ScriptedAnswer::json(200, searchAnswer));
         });
         store = new SessionStore;
         settings = Settings::defaults();
@@ -236,31 +252,76 @@ private slots:
 
     void visibilityOfTheSaleScreen()
     {
-        // A dialog above the sale screen does not stop scans; typing in its field reaches the
-        // listener too.
+        // A dialog above the sale screen does not stop scans made while its button has the focus.
         auto *dialog = new QDialog(context->navigator->window());
-        auto *dialogField = new QLineEdit(dialog);
+        auto *dialogButton = new QPushButton(QStringLiteral("OK"), dialog);
         context->navigator->push(dialog);
-        dialogField->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return dialogField->hasFocus(); }));
-        scan(QStringLiteral("111"), 5, dialogField);
+        dialogButton->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return dialogButton->hasFocus(); }));
+        scan(QStringLiteral("111"), 5, dialogButton);
         QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 1; }));
-        QCOMPARE(dialogField->text(), QStringLiteral("111")); // the dialog had the keys as well
         context->navigator->pop();
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
 
-        // Another home screen shown instead: scans are dropped, even typed into its own field.
+        // Another home screen shown instead: scans are dropped.
         screens->setCurrentWidget(otherScreen);
         QVERIFY(!codeArea->isOnScreen());
-        scan(QStringLiteral("222"), 5, otherField);
+        scan(QStringLiteral("222"), 5, otherScreen);
         settle();
         QCOMPARE(requestsTo(kBarcodePath).size(), 1);
-        QCOMPARE(otherField->text(), QStringLiteral("222"));
 
         screens->setCurrentWidget(page);
-        scan(QStringLiteral("333"), 5, otherField);
+        scan(QStringLiteral("333"), 5, otherScreen);
         QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 2; }));
         QCOMPARE(requestsTo(kBarcodePath).last().query, QByteArray("barcode=333"));
+    }
+
+    void keysOfTextInputsAreTheirOwn_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("lookedUp");
+        QTest::newRow("product search field") << QStringLiteral("search") << false;
+        QTest::newRow("line edit") << QStringLiteral("lineEdit") << false;
+        QTest::newRow("spin box") << QStringLiteral("spinBox") << false;
+        QTest::newRow("text edit") << QStringLiteral("textEdit") << false;
+        QTest::newRow("read-only line edit") << QStringLiteral("readOnly") << true;
+    }
+    void keysOfTextInputsAreTheirOwn()
+    {
+        // A scan typed into an editable input, at a scanner's pace, belongs to that input.
+        QFETCH(QString, input);
+        QFETCH(bool, lookedUp);
+        QWidget *target = nullptr;
+        if (input == QLatin1String("search")) {
+            target = ModalProducts::open(*context)->searchField();
+        } else {
+            auto *dialog = new QDialog(context->navigator->window());
+            if (input == QLatin1String("spinBox"))
+                target = new QDoubleSpinBox(dialog);
+            else if (input == QLatin1String("textEdit"))
+                target = new QPlainTextEdit(dialog);
+            else
+                target = new QLineEdit(dialog);
+            if (input == QLatin1String("readOnly"))
+                static_cast<QLineEdit *>(target)->setReadOnly(true);
+            context->navigator->push(dialog);
+        }
+        target->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return target->hasFocus(); }));
+        scan(QStringLiteral("7891234567895"), 5, target);
+        settle();
+        QCOMPARE(requestsTo(kBarcodePath).size(), lookedUp ? 1 : 0);
+        QCOMPARE(bool(codeArea->shownCode()), lookedUp);
+        QVERIFY(codeArea->listener()->buffer().isEmpty());
+
+        // Keys typed into an input also break off a code being read around them.
+        if (lookedUp)
+            return;
+        typeKeys(window.get(), QStringLiteral("12"), 5);
+        typeKeys(target, QStringLiteral("3"), 5);
+        scan(QStringLiteral("45"), 5, window.get());
+        QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 1; }));
+        QCOMPARE(requestsTo(kBarcodePath).first().query, QByteArray("barcode=45"));
     }
 
     void areaScrolledOutOfViewIsNotOnScreen()
@@ -282,29 +343,35 @@ private slots:
     void barcodeLookupOutcomes_data()
     {
         QTest::addColumn<QByteArray>("answer"); // empty: the service answers 404
-        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("warning");   // empty: the product is added
+        const QString invalid = QStringLiteral("Código de barras inválido, tente novamente!");
         QTest::newRow("out of stock is added")
-            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90', 'available': 0}}") << true;
-        QTest::newRow("unknown code") << QByteArray() << false;
-        QTest::newRow("no product") << jsonText("{'content': null}") << false;
-        QTest::newRow("no stock figure") << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90'}}") << false;
+            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90', 'available': 0}}") << QString();
+        QTest::newRow("unknown code") << QByteArray() << invalid;
+        QTest::newRow("no product") << jsonText("{'content': null}") << invalid;
+        QTest::newRow("no stock figure") << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90'}}") << invalid;
         QTest::newRow("unreadable price")
-            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': 'x', 'available': 2}}") << false;
+            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': 'x', 'available': 2}}") << invalid;
+        QTest::newRow("weighed without stock figure, before weighing")
+            << jsonText("{'content': {'id': 5, 'name': 'Argila', 'price': '40.00', 'capture_weight_on_scale': true}}")
+            << QStringLiteral("Produto pesável sem estoque cadastrado: não foi adicionado à venda.");
     }
     void barcodeLookupOutcomes()
     {
         QFETCH(QByteArray, answer);
-        QFETCH(bool, added);
+        QFETCH(QString, warning);
         if (!answer.isEmpty())
             barcodeAnswers[QStringLiteral("55")] = answer;
         page->fetchProductBarCode(55);
-        QVERIFY(QTest::qWaitFor([&] { return cart()->count() == 1 || top<WarningDialog>(); }));
-        if (added) {
-            QCOMPARE(cart()->row(0).quantity.toDouble(), 1.0);
+        QVERIFY(QTest::qWaitFor([&] { return cart()->count() == 1 || context->navigator->depth() > 1; }));
+        if (warning.isEmpty()) {
+            QCOMPARE(cart()->row(0).quantity, Quantity::units(1));
             QCOMPARE(cart()->row(0).available, Quantity());
             QCOMPARE(context->navigator->depth(), 1);
         } else {
-            QCOMPARE(top<WarningDialog>()->text(), QStringLiteral("Código de barras inválido, tente novamente!"));
+            QVERIFY(top<WarningDialog>());
+            QCOMPARE(top<WarningDialog>()->text(), warning);
+            QCOMPARE(context->navigator->depth(), 2);
             snapshot(top<WarningDialog>(), "entry-invalid-barcode");
             QVERIFY(cart()->isEmpty());
             QTest::mouseClick(top<WarningDialog>()->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
@@ -322,10 +389,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return kg->field()->selectedText() == QStringLiteral("1,0"); }));
         QVERIFY(kg->field()->hasFocus());
         snapshot(kg, "entry-kgmodal");
-        // A person types the weight: keys far apart, so the listener takes no code from them.
-        typeKeys(kg->field(), QStringLiteral("0750"), 400);
+        // The weight typed as fast as a scanner types: the keys are the field's, not a code.
+        typeKeys(kg->field(), QStringLiteral("0750"), 5);
         QCOMPARE(kg->field()->text(), QStringLiteral("0,750"));
-        now += 400;
+        now += 5;
         QTest::keyClick(kg->field(), Qt::Key_Return);
         QCOMPARE(cart()->count(), 1);
         QCOMPARE(cart()->row(0).quantity.toDouble(), 0.75);
@@ -382,6 +449,28 @@ private slots:
         QCOMPARE(weights.size(), 1);
     }
 
+    void weightsThatAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("Informe um peso maior que zero");
+        QTest::newRow("zero grams") << QStringLiteral("0,000") << QStringLiteral("Informe um peso maior que zero");
+        QTest::newRow("unreadable") << QStringLiteral(",") << QStringLiteral("Informe um peso maior que zero");
+        QTest::newRow("empty") << QString() << QStringLiteral("Por favor, insira um valor");
+    }
+    void weightsThatAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QList<double> weights;
+        KgModal *kg = KgModal::open(context->navigator, 1, [&](double w) { weights << w; });
+        kg->field()->setText(text);
+        QTest::keyClick(kg->field(), Qt::Key_Return);
+        QCOMPARE(kg->errorText(), error);
+        QVERIFY(weights.isEmpty());
+        QCOMPARE(top<KgModal>(), kg);
+    }
+
     void searchSendsFromThreeCharactersAndKeepsResults()
     {
         searchAnswer = jsonText("{'content': [{'id': 1, 'name': 'Shampoo Liso', 'price': '25.00', 'available': 3, 'type': 'Product'},"
@@ -413,9 +502,8 @@ private slots:
     void zeroStockLineCannotBeAdded()
     {
         searchAnswer = jsonText("{'content': [{'id': 4, 'name': 'Tinta', 'price': '15.00', 'available': 0, 'type': 'Product'}]}");
-        ModalProducts *search = ModalProducts::open(*context);
-        search->searchField()->setText(QStringLiteral("tin"));
-        QVERIFY(QTest::qWaitFor([&] { return !search->list()->isLoading() && search->list()->lines().size() == 1; }, 3000));
+        ModalProducts *search = searchFor(QStringLiteral("tin"), 1);
+        QVERIFY(search);
         QWidget *line = search->list()->lines().first();
         auto *add = line->findChild<QPushButton *>(QStringLiteral("add"));
         auto *quantity = line->findChild<QLabel *>(QStringLiteral("quantity"));
@@ -435,14 +523,11 @@ private slots:
                                 " 'items': [{'qty': 1, 'subtotal': '40.00', 'item': {'id': 1, 'name': 'Escova'}}]},"
                                 "{'id': 7, 'name': 'Argila', 'price': '30.00', 'available': 2, 'type': 'Product',"
                                 " 'capture_weight_on_scale': true}]}");
-        auto openWithResults = [&] {
-            ModalProducts *search = ModalProducts::open(*context);
-            search->searchField()->setText(QStringLiteral("kit"));
-            [&] { QVERIFY(QTest::qWaitFor([&] { return !search->list()->isLoading() && search->list()->lines().size() == 2; }, 3000)); }();
-            return search;
-        };
-        // "+" then "Adicionar" on a combo: two units, no children on the row, the search closes.
+        auto openWithResults = [&] { return searchFor(QStringLiteral("kit"), 2); };
+        // "+" then "Adicionar" on a combo: two units carrying the combo's components, submitted
+        // with the combo; the search closes.
         ModalProducts *search = openWithResults();
+        QVERIFY(search);
         snapshot(search, "entry-search-combo");
         QWidget *combo = search->list()->lines().at(0);
         QTest::mouseClick(combo->findChild<QPushButton *>(QStringLiteral("plus")), Qt::LeftButton);
@@ -450,12 +535,18 @@ private slots:
         QCOMPARE(cart()->count(), 1);
         QCOMPARE(cart()->row(0).quantity.toDouble(), 2.0);
         QCOMPARE(cart()->row(0).itemType, QStringLiteral("Combo"));
-        QVERIFY(cart()->row(0).items.isEmpty());
+        const QJsonObject element = cart()->saleItemElements().first().toJsonValue().toObject();
+        const QJsonArray children = element.value(QStringLiteral("children_attributes")).toArray();
+        QCOMPARE(children.size(), 1);
+        QCOMPARE(children.first()[QStringLiteral("item_id")].toInteger(), 1);
+        QCOMPARE(children.first()[QStringLiteral("parent_id")].toInteger(), 6);
+        QCOMPARE(children.first()[QStringLiteral("qty")].toDouble(), 2.0);
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
 
         // A weighed item: its weight dialog starts at the chosen quantity; closing it closes
         // the search too and adds nothing.
         search = openWithResults();
+        QVERIFY(search);
         QWidget *weighed = search->list()->lines().at(1);
         QVERIFY(!weighed->findChild<QPushButton *>(QStringLiteral("plus")));
         QTest::mouseClick(weighed->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
@@ -468,11 +559,83 @@ private slots:
 
         // A tap on the weighed line adds it at once with the chosen quantity.
         search = openWithResults();
+        QVERIFY(search);
         QTest::mouseClick(search->list()->lines().at(1), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(cart()->count(), 2);
         QCOMPARE(cart()->row(1).quantity.toDouble(), 1.0);
         QVERIFY(cart()->row(1).weightScale);
         QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
+    }
+
+    void unreadablePriceInTheSearchIsRefused_data()
+    {
+        QTest::addColumn<bool>("weighed");
+        QTest::addColumn<bool>("tap"); // a tap on the line instead of "Adicionar"
+        QTest::newRow("Adicionar") << false << false;
+        QTest::newRow("tap on the line") << false << true;
+        QTest::newRow("Adicionar on a weighed item, before weighing") << true << false;
+    }
+    void unreadablePriceInTheSearchIsRefused()
+    {
+        QFETCH(bool, weighed);
+        QFETCH(bool, tap);
+        searchAnswer = jsonText(QStringLiteral("{'content': [{'id': 4, 'name': 'Tinta', 'price': 'sob consulta', 'available': 3,"
+                                               " 'type': 'Product', 'capture_weight_on_scale': %1}]}")
+                                    .arg(weighed ? QStringLiteral("true") : QStringLiteral("false"))
+                                    .toUtf8()
+                                    .constData());
+        ModalProducts *search = searchFor(QStringLiteral("tin"), 1);
+        QVERIFY(search);
+        QWidget *line = search->list()->lines().first();
+        if (tap)
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::mouseClick(line->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
+        QVERIFY(top<WarningDialog>());
+        QCOMPARE(top<WarningDialog>()->text(), QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
+        QCOMPARE(context->navigator->depth(), 3); // over the search, which stays open
+        QVERIFY(cart()->isEmpty());
+    }
+
+    void onlyTheLatestSearchIsShown()
+    {
+        // The answer to "sha" comes after the answer to "sham": it is dropped.
+        ScriptedAnswer late = ScriptedAnswer::json(
+            200, jsonText("{'content': [{'id': 1, 'name': 'Shampoo Velho', 'price': '5.00', 'available': 1, 'type': 'Product'}]}"));
+        late.delayMs = 500;
+        searchAnswers[QStringLiteral("sha")] = late;
+        searchAnswer = jsonText("{'content': [{'id': 2, 'name': 'Shampoo Novo', 'price': '6.00', 'available': 1, 'type': 'Product'},"
+                                "{'id': 3, 'name': 'Shampoo Seco', 'price': '7.00', 'available': 1, 'type': 'Product'}]}");
+        ModalProducts *search = ModalProducts::open(*context);
+        typeKeys(search->searchField(), QStringLiteral("sham"), 5);
+        QVERIFY(QTest::qWaitFor([&] { return search->filteredProducts().size() == 2; }));
+        QCOMPARE(requestsTo(kItemsPath, true).size(), 2);
+        QTest::qWait(late.delayMs + 300);
+        QCOMPARE(search->filteredProducts().size(), 2);
+        QCOMPARE(search->filteredProducts().first().name, std::optional<QString>(QStringLiteral("Shampoo Novo")));
+        QVERIFY(QTest::qWaitFor([&] { return !search->list()->isLoading(); }, ProductsListView::loadingMs + 1000));
+        QCOMPARE(search->list()->lines().size(), 2);
+    }
+
+    void sameIdOfAnotherTypeIsAnotherLine()
+    {
+        searchAnswer = jsonText("{'content': [{'id': 9, 'name': 'Hidratação', 'price': '20.00', 'available': 5, 'type': 'Product'},"
+                                "{'id': 9, 'name': 'Hidratação', 'price': '60.00', 'available': 5, 'type': 'Service'}]}");
+        ModalProducts *search = searchFor(QStringLiteral("hid"), 2);
+        QVERIFY(search);
+        QWidget *product = search->list()->lines().at(0);
+        QTest::mouseClick(product->findChild<QPushButton *>(QStringLiteral("plus")), Qt::LeftButton);
+        QCOMPARE(product->findChild<QLabel *>(QStringLiteral("quantity"))->text(), QStringLiteral("2.0"));
+        // Redrawn by a further search: the service's line keeps its own quantity.
+        search->searchField()->setText(QStringLiteral("hidr"));
+        QVERIFY(QTest::qWaitFor([&] { return requestsTo(kItemsPath, true).size() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return search->list()->lines().size() == 2 && search->list()->lines().at(0) != product; }));
+        QWidget *service = search->list()->lines().at(1);
+        QCOMPARE(service->findChild<QLabel *>(QStringLiteral("quantity"))->text(), QStringLiteral("1.0"));
+        QTest::mouseClick(service->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
+        QCOMPARE(cart()->count(), 1);
+        QCOMPARE(cart()->row(0).itemType, QStringLiteral("Service"));
+        QCOMPARE(cart()->row(0).quantity, Quantity::units(1));
     }
 };
 

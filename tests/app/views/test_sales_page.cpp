@@ -391,6 +391,27 @@ private slots:
         QTRY_COMPARE(rig.nav()->depth(), 1);
     }
 
+    void cardWithUnreadablePriceIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::newRow("by unit") << QByteArray(
+            R"({"content": [{"id": 7, "name": "Tinta", "price": "a combinar", "available": 4, "type": "Product"}]})");
+        QTest::newRow("weighed, before the weight is asked") << QByteArray(
+            R"({"content": [{"id": 7, "name": "Tinta", "price": "", "available": 4, "type": "Product",
+                             "capture_weight_on_scale": true}]})");
+    }
+    void cardWithUnreadablePriceIsRefused()
+    {
+        QFETCH(QByteArray, catalogue);
+        SaleRig rig(catalogue);
+        QVERIFY(rig.open());
+        rig.card(QStringLiteral("Tinta"))->tap();
+        QVERIFY(rig.top<WarningDialog>());
+        QCOMPARE(rig.top<WarningDialog>()->text(), QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
+        QCOMPARE(rig.nav()->depth(), 2);
+        QCOMPARE(rig.page->cart()->count(), 0);
+    }
+
     void discountDialogLimits()
     {
         SaleRig rig;
@@ -541,7 +562,7 @@ private slots:
         QVERIFY(rig.open());
         QWidget *home = rig.nav()->routes().first();
         QVERIFY(rig.top<OpenCashModal>());
-        SalesPage::addRow(QStringLiteral("Escova"), 1, 30.0, 50, QStringLiteral("Service"), 10, false);
+        SalesPage::addRow(QStringLiteral("Escova"), Quantity::units(1), Money::fromCents(3000), 50, QStringLiteral("Service"), Quantity::units(10), false);
         rig.top<OpenCashModal>()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
         QTRY_COMPARE(rig.nav()->depth(), 1);
         QTest::qWait(100);

@@ -1,7 +1,12 @@
 #include "views/sales/barcode_listener.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace brisqa {
 
@@ -58,13 +63,32 @@ bool BarcodeListener::isMainEnter(int key, Qt::KeyboardModifiers modifiers)
     return key == Qt::Key_Return && !(modifiers & Qt::KeypadModifier);
 }
 
+bool BarcodeListener::ownsItsKeys(const QObject *receiver)
+{
+    if (receiver->property(takesCodesItself).toBool())
+        return true;
+    if (auto *edit = qobject_cast<const QLineEdit *>(receiver))
+        return !edit->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(receiver))
+        return !spin->isReadOnly();
+    if (auto *edit = qobject_cast<const QTextEdit *>(receiver))
+        return !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(receiver))
+        return !edit->isReadOnly();
+    if (auto *combo = qobject_cast<const QComboBox *>(receiver))
+        return combo->isEditable();
+    return false;
+}
+
 bool BarcodeListener::eventFilter(QObject *watched, QEvent *event)
 {
     // A key reaches the application's filters once for its window and once for the widget
     // (and again for each parent it propagates to): count only the widget's first delivery.
     if (event->type() != QEvent::KeyRelease || !watched->isWidgetType() || !event->spontaneous())
         return false;
-    if (watched->property(takesCodesItself).toBool()) {
+    // Typing into a field also breaks off any code being read, so that keys before and after
+    // it are not joined into one.
+    if (ownsItsKeys(watched)) {
         m_buffer.clear();
         return false;
     }

@@ -15,8 +15,9 @@ namespace brisqa {
 // together what a keyboard-wedge scanner types: each key adds the character whose code is the
 // key's Windows virtual-key code, a gap of more than 200 ms since the previous key starts over,
 // and the main Enter key reports the code read so far. Keys with no printable character of the
-// main keyboard (function, arrow, modifier and keypad keys) are ignored. It listens for as long
-// as it exists.
+// main keyboard (function, arrow, modifier and keypad keys) are ignored. Keys typed into an
+// editable text input (a weight, an amount, a search) belong to that input and are not heard,
+// however fast they come. It listens for as long as it exists.
 class BarcodeListener : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,9 @@ public:
     // nothing for a key that stands for no printable character. Enter is not a character.
     static std::optional<QChar> virtualKeyChar(int key, Qt::KeyboardModifiers modifiers);
     static bool isMainEnter(int key, Qt::KeyboardModifiers modifiers);
+    // Whether keys received by this object are its own and never part of a scanned code: an
+    // editable text input, or a widget that takes codes itself.
+    static bool ownsItsKeys(const QObject *receiver);
 
 signals:
     void codeRead(const QString &code);

@@ -23,11 +23,10 @@ CodModal *CodModal::open(Navigator *nav, std::function<void(const QString &)> on
     return dialog;
 }
 
-bool CodModal::deliver(const QString &text)
+void CodModal::deliver(const QString &text)
 {
     if (m_onConfirm)
         m_onConfirm(text);
-    return true;
 }
 
 } // namespace brisqa

@@ -18,7 +18,7 @@ public:
     static CodModal *open(Navigator *nav, std::function<void(const QString &)> onConfirm);
 
 protected:
-    bool deliver(const QString &text) override;
+    void deliver(const QString &text) override;
 
 private:
     std::function<void(const QString &)> m_onConfirm;

@@ -31,14 +31,24 @@ QString KgModal::initialText(double weight)
     return text::shortestDecimal(weight).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-bool KgModal::deliver(const QString &text)
+std::optional<double> KgModal::readWeight(const QString &text)
 {
     const std::optional<double> weight = text::parseAmount(text);
-    if (!weight)
-        return false;
-    if (m_onConfirm)
+    if (!weight || !(*weight > 0))
+        return std::nullopt;
+    return weight;
+}
+
+QString KgModal::refusal(const QString &text) const
+{
+    return readWeight(text) ? QString() : nonPositiveText();
+}
+
+void KgModal::deliver(const QString &text)
+{
+    const std::optional<double> weight = readWeight(text);
+    if (weight && m_onConfirm)
         m_onConfirm(*weight);
-    return true;
 }
 
 void KgModal::showEvent(QShowEvent *e)

@@ -10,7 +10,8 @@ namespace brisqa {
 class Navigator;
 
 // "Balança": the weight of a weighed item, in kilograms with three decimals. The field starts
-// with the initial weight ("1,0" for 1), all selected so that typing replaces it.
+// with the initial weight ("1,0" for 1), all selected so that typing replaces it. A weight of
+// zero (or one that does not read as a number) is refused: nothing is sold by no weight.
 class KgModal : public ValueEntryDialog
 {
     Q_OBJECT
@@ -21,9 +22,13 @@ public:
 
     // The initial text for a weight: its shortest decimal text with a comma (1 -> "1,0").
     static QString initialText(double weight);
+    // A typed weight ("1,250" -> 1.25); nullopt unless it reads as a weight above zero.
+    static std::optional<double> readWeight(const QString &text);
+    static QString nonPositiveText() { return QStringLiteral("Informe um peso maior que zero"); }
 
 protected:
-    bool deliver(const QString &text) override;
+    QString refusal(const QString &text) const override;
+    void deliver(const QString &text) override;
     void showEvent(QShowEvent *e) override;
 
 private:

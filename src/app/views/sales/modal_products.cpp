@@ -10,6 +10,7 @@
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
 #include "widgets/shimmer.h"
+#include "widgets/warning_dialog.h"
 #include "services/api_service.h"
 #include "services/text_forms.h"
 
@@ -25,13 +26,17 @@
 
 namespace brisqa {
 
-std::optional<double> readDecimal(const std::optional<QString> &text)
+std::optional<Money> readPrice(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text->trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return text ? Money::fromDecimalText(*text) : std::nullopt;
+}
+
+std::optional<Money> priceToSell(Navigator *nav, const Item &item)
+{
+    const std::optional<Money> price = readPrice(item.price);
+    if (!price && nav)
+        WarningDialog::show(nav, QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
+    return price;
 }
 
 namespace {
@@ -90,18 +95,23 @@ QString ProductsListView::shortName(const QString &name)
     return name.size() > 50 ? name.left(50) + QStringLiteral("...") : name;
 }
 
+QPair<qint64, QString> ProductsListView::keyOf(const Item &item)
+{
+    return {item.id.value_or(0), item.type.value_or(QString())};
+}
+
 double ProductsListView::chosenQuantity(const Item &item)
 {
-    const qint64 id = item.id.value_or(0);
-    auto it = m_chosen.find(id);
+    const QPair<qint64, QString> key = keyOf(item);
+    auto it = m_chosen.find(key);
     if (it == m_chosen.end())
-        it = m_chosen.insert(id, initialQuantity(item));
+        it = m_chosen.insert(key, initialQuantity(item));
     return *it;
 }
 
 void ProductsListView::setChosenQuantity(const Item &item, double quantity)
 {
-    m_chosen.insert(item.id.value_or(0), quantity);
+    m_chosen.insert(keyOf(item), quantity);
 }
 
 void ProductsListView::setContent(const QString &searchText, const QList<Item> &results)
@@ -204,7 +214,7 @@ QWidget *ProductsListView::makeLine(const Item &item)
 
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    auto *price = new QLabel(QStringLiteral("R$") + text::moneyNoSymbol(readDecimal(item.price).value_or(0.0)), line);
+    auto *price = new QLabel(readPrice(item.price).value_or(Money()).toString(), line);
     price->setObjectName(QStringLiteral("price"));
     price->setMinimumWidth(100);
     second->addWidget(price);
@@ -324,6 +334,7 @@ void ModalProducts::textChanged(const QString &text)
 QCoro::Task<> ModalProducts::search(QString text)
 {
     QPointer<ModalProducts> self(this);
+    const quint64 number = ++m_latestSearch;
     ApiService &api = m_context.api;
     QList<Item> results;
     try {
@@ -332,36 +343,40 @@ QCoro::Task<> ModalProducts::search(QString text)
         qDebug().noquote() << "Error searching products:" << e.message();
         co_return;
     }
-    if (!self)
+    // A later search was sent meanwhile: its answer, not this one, is the one to show.
+    if (!self || number != m_latestSearch)
         co_return;
     m_filteredProducts = results;
     m_list->setContent(m_search->text(), m_filteredProducts);
 }
 
-void ModalProducts::addToSale(const Item &item, double quantity)
+// A combo carries its components, as one added from a card does.
+void ModalProducts::addToSale(const Item &item, Money price, double quantity)
 {
-    const std::optional<Money> amount = item.price ? Money::fromDecimalText(*item.price) : std::nullopt;
-    if (!amount)
-        return;
-    SalesPage::addRow(item.name.value_or(QString()), Quantity::fromDouble(quantity), *amount, item.id.value_or(0),
+    SalesPage::addRow(item.name.value_or(QString()), Quantity::fromDouble(quantity), price, item.id.value_or(0),
                       item.type.value_or(QString()), Quantity::fromDouble(item.available.value_or(10)),
-                      item.captureWeightOnScale.value_or(false), QJsonArray());
+                      item.captureWeightOnScale.value_or(false), item.items);
 }
 
 void ModalProducts::addPressed(const Item &item)
 {
+    // An item that cannot be sold is refused before anything is weighed; the search stays open.
+    const std::optional<Money> price = priceToSell(m_context.navigator, item);
+    if (!price)
+        return;
     if (!item.captureWeightOnScale.value_or(false)) {
-        addToSale(item, m_list->chosenQuantity(item));
+        addToSale(item, *price, m_list->chosenQuantity(item));
         accept();
         return;
     }
     QPointer<ModalProducts> self(this);
-    KgModal *weight = KgModal::open(m_context.navigator, m_list->chosenQuantity(item), [self, item](double kg) {
+    auto weighed = [self, item, price = *price](double kg) {
         if (!self)
             return;
         self->m_list->setChosenQuantity(item, kg);
-        self->addToSale(item, kg);
-    });
+        self->addToSale(item, price, kg);
+    };
+    KgModal *weight = KgModal::open(m_context.navigator, m_list->chosenQuantity(item), weighed);
     // The search closes with the weight dialog, whether the weight was confirmed or not.
     connect(weight, &QDialog::finished, this, [self] {
         if (self)
@@ -371,7 +386,10 @@ void ModalProducts::addPressed(const Item &item)
 
 void ModalProducts::lineTapped(const Item &item)
 {
-    addToSale(item, m_list->chosenQuantity(item));
+    const std::optional<Money> price = priceToSell(m_context.navigator, item);
+    if (!price)
+        return;
+    addToSale(item, *price, m_list->chosenQuantity(item));
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/item.h"
+#include "models/money.h"
 
 #include <QDialog>
 #include <QHash>
@@ -17,12 +18,17 @@ class QPushButton;
 namespace brisqa {
 
 struct AppContext;
+class Navigator;
 
-// A decimal text of the service ("12.50") read as a number; nullopt when absent or unreadable.
-std::optional<double> readDecimal(const std::optional<QString> &text);
+// A price as the service writes it ("12.50"), in cents; nullopt when absent or unreadable.
+std::optional<Money> readPrice(const std::optional<QString> &text);
+// The price an item is sold at. An item whose price does not read as a number is refused with
+// a warning on `nav` (when given) rather than sold at R$ 0,00: nullopt.
+std::optional<Money> priceToSell(Navigator *nav, const Item &item);
 
 // The result list of the product search. It keeps, for as long as it exists, the quantity
-// chosen on each line (by item id), and shows a loading placeholder for its first second.
+// chosen on each line (by item id and type: a product and a service may share an id), and
+// shows a loading placeholder for its first second.
 class ProductsListView : public QScrollArea
 {
     Q_OBJECT
@@ -63,16 +69,18 @@ private:
     void rebuild();
     QWidget *makeLine(const Item &item);
     QWidget *makePlaceholder();
+    static QPair<qint64, QString> keyOf(const Item &item);
 
     QString m_searchText;
     QList<Item> m_results;
     bool m_loading = true;
-    QHash<qint64, double> m_chosen;
+    QHash<QPair<qint64, QString>, double> m_chosen;
     QWidget *m_content = nullptr;
 };
 
 // "Pesquisar Produto": searches the catalogue on the service as the operator types and adds
-// the chosen item to the current sale screen.
+// the chosen item to the current sale screen. Only the answer to the latest search is shown:
+// one that was overtaken by a later search is dropped, however late it comes.
 class ModalProducts : public QDialog
 {
     Q_OBJECT
@@ -93,12 +101,13 @@ public:
 private:
     void textChanged(const QString &text);
     QCoro::Task<> search(QString text);
-    void addToSale(const Item &item, double quantity);
+    void addToSale(const Item &item, Money price, double quantity);
 
     AppContext &m_context;
     QLineEdit *m_search;
     ProductsListView *m_list;
     QList<Item> m_filteredProducts;
+    quint64 m_latestSearch = 0; // the number of the last search sent
 };
 
 } // namespace brisqa

@@ -11,6 +11,7 @@
 #include "views/sales/combo_detail.h"
 #include "views/sales/discount.h"
 #include "views/sales/modal_customers.h"
+#include "views/sales/modal_products.h"
 #include "views/sales/modal_professional.h"
 #include "views/sales/open_cash_modal.h"
 #include "views/sales/people_panel.h"
@@ -295,11 +296,13 @@ void SalesPage::pickItem(const Item &item)
             WarningDialog::show(m_context.navigator, QStringLiteral("Quantidade insuficiente no estoque!"));
         return;
     }
-    auto add = [page = QPointer<SalesPage>(this), item](double quantity) {
+    const std::optional<Money> price = priceToSell(m_context.navigator, item);
+    if (!price)
+        return;
+    auto add = [page = QPointer<SalesPage>(this), item, price = *price](double quantity) {
         if (!page)
             return;
-        page->m_cart->addRow(item.name.value_or(QString()), Quantity::fromDouble(quantity),
-                             Money::fromDecimalText(item.price.value_or(QString())).value_or(Money()),
+        page->m_cart->addRow(item.name.value_or(QString()), Quantity::fromDouble(quantity), price,
                              item.id.value_or(0), item.type.value_or(QString()),
                              Quantity::fromDouble(item.available.value_or(10.0)),
                              item.captureWeightOnScale.value_or(false), item.items);

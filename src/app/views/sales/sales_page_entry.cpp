@@ -26,6 +26,11 @@ QString invalidBarcodeText()
     return QStringLiteral("Código de barras inválido, tente novamente!");
 }
 
+QString weighedWithoutStockText()
+{
+    return QStringLiteral("Produto pesável sem estoque cadastrado: não foi adicionado à venda.");
+}
+
 // Looks the code up and adds the product: weighed products through the weight dialog, others
 // with quantity 1. No stock check: a product without stock is added all the same.
 QCoro::Task<> lookUpBarcode(QPointer<SalesPage> page, qint64 code)
@@ -47,15 +52,16 @@ QCoro::Task<> lookUpBarcode(QPointer<SalesPage> page, qint64 code)
         WarningDialog::show(page->context().navigator, invalidBarcodeText());
         co_return;
     }
+    if (!found->available) {
+        // Nothing tells this weighed product's stock: it is not added, and the operator is told
+        // so before weighing it for nothing.
+        WarningDialog::show(page->context().navigator, weighedWithoutStockText());
+        co_return;
+    }
     const Product p = *found;
     auto add = [page, p, amount = *amount, weighed](double quantity) {
         if (!page)
             return;
-        if (!p.available) {
-            // Nothing tells this weighed product's stock: it is not added.
-            qDebug().noquote() << "Weighed product without stock figure, not added:" << p.id.value_or(0);
-            return;
-        }
         page->cart()->addRow(p.name.value_or(QString()), Quantity::fromDouble(quantity), amount, *p.id, kProductType,
                              Quantity::fromDouble(*p.available), weighed, QJsonArray());
     };

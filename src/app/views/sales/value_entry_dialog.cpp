@@ -77,14 +77,21 @@ QString ValueEntryDialog::errorText() const
     return m_error->text();
 }
 
+QString ValueEntryDialog::refusal(const QString &) const
+{
+    return {};
+}
+
 void ValueEntryDialog::confirm()
 {
     const QString text = m_field->text();
-    if (!text.isEmpty() && deliver(text)) {
-        accept();
+    const QString refused = text.isEmpty() ? emptyFieldText() : refusal(text);
+    if (!refused.isEmpty()) {
+        m_error->setText(refused);
         return;
     }
-    m_error->setText(emptyFieldText());
+    deliver(text);
+    accept();
 }
 
 } // namespace brisqa

@@ -11,7 +11,8 @@ namespace brisqa {
 // The frame shared by the code and weight dialogs: a title, one line of help, one large
 // centred field (focused when the dialog opens) with an error line under it, and the buttons
 // "FECHAR" (grey, closes) and "CONFIRMAR"; Enter in the field confirms. Confirming an empty
-// field shows "Por favor, insira um valor" and keeps the dialog open.
+// field shows "Por favor, insira um valor", and a text the dialog refuses shows its reason; the
+// dialog stays open in both cases.
 class ValueEntryDialog : public QDialog
 {
     Q_OBJECT
@@ -28,8 +29,11 @@ public:
 
 protected:
     ValueEntryDialog(const QString &title, const QString &line, const QString &suffix, QWidget *parent);
-    // Hands the confirmed (non-empty) text on; false keeps the dialog open with the error line.
-    virtual bool deliver(const QString &text) = 0;
+    // Why a non-empty text cannot be confirmed, shown under the field while the dialog stays
+    // open; "" when it can.
+    virtual QString refusal(const QString &text) const;
+    // Hands a confirmed text on; the dialog closes afterwards.
+    virtual void deliver(const QString &text) = 0;
 
 private:
     QLineEdit *m_field;
