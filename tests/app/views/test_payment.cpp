@@ -10,10 +10,15 @@
 #include "views/sales/discount.h"
 #include "views/sales/sales_modal.h"
 #include "views/sales/sales_page.h"
+#include "widgets/alert_dialog.h"
+#include "widgets/message_dialog.h"
 #include "widgets/warning_dialog.h"
 #include "services/text_forms.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QUuid>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -23,6 +28,7 @@ using namespace brisqa::test;
 namespace {
 
 const QByteArray kPos = "/private/v1/pos";
+const QByteArray kBarcode = "/private/v1/products/get_product_by_barcode";
 
 // Seven methods: three rows of buttons, 3, 3 and 1.
 const char *const kMethods =
@@ -62,6 +68,9 @@ struct PaymentRig : ShellRig {
         });
         server.setHandler("/private/v1/items/list",
                           [](const RecordedRequest &) { return ScriptedAnswer::json(200, jsonText("{'content': []}")); });
+        server.setHandler(kBarcode, [](const RecordedRequest &) {
+            return ScriptedAnswer::json(200, jsonText("{'content': {'id': 40, 'name': 'Gel', 'price': '25.0', 'available': 9}}"));
+        });
         const QByteArray company = jsonText("{'id': 4, 'name': 'Centro', 'primary_color': '#00374B', 'state': 'RJ', 'auto_issue': ")
             + autoIssue + "}";
         store.setCompanies(QJsonDocument::fromJson("[" + company + "]").array());
@@ -84,13 +93,20 @@ struct PaymentRig : ShellRig {
         return modal;
     }
 
-    QList<RecordedRequest> sales() const
+    QList<RecordedRequest> requestsTo(const QByteArray &path) const
     {
         QList<RecordedRequest> out;
         for (const RecordedRequest &r : server.requests())
-            if (r.path == kPos)
+            if (r.path == path)
                 out << r;
         return out;
+    }
+    QList<RecordedRequest> sales() const { return requestsTo(kPos); }
+
+    void addService(qint64 cents = 10000)
+    {
+        page->cart()->addRow(QStringLiteral("Corte"), Quantity::units(1), Money::fromCents(cents), 8,
+                             QStringLiteral("Service"), Quantity::units(10), false);
     }
 
     ScriptedAnswer saleAnswer = ScriptedAnswer::json(201, jsonText("{'content': {'sale': {'id': 77}}}"));
@@ -105,6 +121,14 @@ void shoot(QWidget *w, const char *name)
         return;
     QTest::qWait(100); // widgets added to a shown layout appear on the next turn of the loop
     w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+QPushButton *buttonNamed(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
 }
 
 void typeAmount(SalesModal *modal, const char *digits)
@@ -376,6 +400,154 @@ private slots:
         QVERIFY2(rig.sales().at(0).body.startsWith(jsonText(
                      "{'customer_id':55,'total':86.0,'payment_condition':1,'subtotal':100.0,'discount':14.0,")),
                  rig.sales().at(0).body.constData());
+    }
+
+    // While the cart is being paid, and from the submission until the new sale, nothing
+    // changes it: a scan is not even looked up, and the message bar says why. What is
+    // submitted is what was paid.
+    void theCartIsFixedWhileItIsPaid()
+    {
+        PaymentRig rig;
+        rig.saleAnswer.delayMs = 800;
+        rig.addService();
+        SalesModal *modal = rig.pay();
+        QVERIFY(modal);
+        rig.page->fetchProductBarCode(789);
+        QCOMPARE(rig.nav()->messageBarText(), QStringLiteral("Pagamento em andamento: o carrinho não pode ser alterado."));
+        rig.page->increaseQuantity(0);
+        rig.page->decreaseQuantity(0);
+        QCOMPARE(rig.page->cart()->count(), 1);
+        QCOMPARE(rig.page->cart()->row(0).quantity, Quantity::units(1));
+        QCOMPARE(rig.page->totalLabel(QStringLiteral("TOTAL A PAGAR"))->text(), money("100,00"));
+
+        payWith(modal, QStringLiteral("Pix"), "10000");
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        QVERIFY(!rig.top<SalesModal>());
+        // Submitted, not yet answered: a scan still adds nothing and is not taken as a sale item.
+        rig.page->fetchProductBarCode(790);
+        QCOMPARE(rig.nav()->messageBarText(),
+                 QStringLiteral("Venda já enviada: o item não foi adicionado. Ele pode entrar na próxima venda."));
+        QCOMPARE(rig.page->cart()->count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SuccessCard>() != nullptr; }));
+        QCOMPARE(rig.sales().size(), 1);
+        QVERIFY2(rig.sales().at(0).body.startsWith(jsonText("{'customer_id':null,'total':100.0,")), rig.sales().at(0).body.constData());
+        QVERIFY(rig.requestsTo(kBarcode).isEmpty());
+    }
+
+    // Closed without a sale, the cart takes changes again; a scan then is looked up and added.
+    void closingThePaymentScreenFreesTheCart()
+    {
+        PaymentRig rig;
+        rig.addService();
+        SalesModal *modal = rig.pay();
+        QTest::keyClick(modal, Qt::Key_Escape); // nothing entered: closes at once
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() == nullptr; }));
+        rig.page->fetchProductBarCode(789);
+        QVERIFY(QTest::qWaitFor([&] { return rig.page->cart()->count() == 2; }));
+        QCOMPARE(rig.requestsTo(kBarcode).size(), 1);
+    }
+
+    // One payment per press: the second click of a double-click is not another payment.
+    void doubleClickOnAMethodTakesOnePayment()
+    {
+        PaymentRig rig;
+        rig.addService();
+        SalesModal *modal = rig.pay();
+        typeAmount(modal, "3000");
+        QPushButton *pix = modal->methodButton(QStringLiteral("Pix"));
+        QTest::mouseClick(pix, Qt::LeftButton);
+        QTest::mouseClick(pix, Qt::LeftButton);
+        QTest::mouseDClick(pix, Qt::LeftButton);
+        QCOMPARE(modal->paymentLines().size(), 1);
+        QCOMPARE(shown(modal->summaryValue(QStringLiteral("A PAGAR"))), money("70,00"));
+        // A deliberate second press, after a double-click's time, is a second payment.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        typeAmount(modal, "3000");
+        QTest::mouseClick(pix, Qt::LeftButton);
+        QCOMPARE(modal->paymentLines().size(), 2);
+    }
+
+    // Escape, "Cancelar" or a tap outside ask before throwing entered payments away.
+    void closingWithAPaymentAsksFirst()
+    {
+        PaymentRig rig;
+        rig.addService();
+        SalesModal *modal = rig.pay();
+        payWith(modal, QStringLiteral("Pix"), "4000");
+        QTest::keyClick(modal, Qt::Key_Escape);
+        auto *question = rig.top<AlertDialog>();
+        QVERIFY(question);
+        QTest::mouseClick(buttonNamed(question, QStringLiteral("CONTINUAR")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() == modal; }));
+        QCOMPARE(modal->paymentLines().size(), 1);
+
+        QTest::mouseClick(modal->cancelButton(), Qt::LeftButton);
+        question = rig.top<AlertDialog>();
+        QVERIFY(question);
+        QTest::mouseClick(buttonNamed(question, QStringLiteral("SAIR")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() == nullptr && rig.nav()->depth() == 1; }));
+        QVERIFY(!rig.page->cart()->isFrozen());
+        QVERIFY(rig.sales().isEmpty());
+    }
+
+    // The answer lost on the way: the sale could not be confirmed, and the retry sends the same
+    // sale key, so the back end records it once. Closed instead, the same cart paid again
+    // sends the same key; a changed cart is another sale with another key.
+    void aLostAnswerIsSentAgainWithTheSameKey()
+    {
+        PaymentRig rig;
+        int posts = 0;
+        rig.server.setHandler(kPos, [&posts](const RecordedRequest &) {
+            return ++posts <= 2 ? ScriptedAnswer::dropped()
+                                : ScriptedAnswer::json(201, jsonText("{'content': {'sale': {'id': 77}}}"));
+        });
+        rig.addService();
+        SalesModal *modal = rig.pay();
+        payWith(modal, QStringLiteral("Dinheiro"), "10000");
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<AlertDialog>() != nullptr; }));
+        auto *question = rig.top<AlertDialog>();
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Venda não confirmada"));
+        QVERIFY(!rig.page->paymentButton()->isEnabled());
+        QTest::mouseClick(buttonNamed(question, QStringLiteral("TENTAR NOVAMENTE")), Qt::LeftButton);
+        // Lost again: the question again; this time it is closed.
+        QVERIFY(QTest::qWaitFor([&] { return posts == 2 && rig.top<AlertDialog>() != nullptr; }));
+        QTest::mouseClick(buttonNamed(rig.top<AlertDialog>(), QStringLiteral("FECHAR")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.page->paymentButton()->isEnabled(); }));
+        QCOMPARE(rig.page->cart()->count(), 1);
+
+        // The same cart paid again: the third post is answered.
+        modal = rig.pay();
+        payWith(modal, QStringLiteral("Dinheiro"), "10000");
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SuccessCard>() != nullptr; }));
+        const QList<RecordedRequest> sent = rig.sales();
+        QCOMPARE(sent.size(), 3);
+        const QByteArray key = sent.at(0).header("Idempotency-Key");
+        QVERIFY(!QUuid::fromString(QLatin1String(key)).isNull());
+        for (const RecordedRequest &r : sent) {
+            QCOMPARE(r.header("Idempotency-Key"), key);
+            QCOMPARE(r.body, sent.at(0).body);
+        }
+    }
+
+    void aChangedCartIsAnotherSale()
+    {
+        PaymentRig rig;
+        rig.saleAnswer = ScriptedAnswer::dropped();
+        rig.addService();
+        SalesModal *modal = rig.pay();
+        payWith(modal, QStringLiteral("Dinheiro"), "10000");
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<AlertDialog>() != nullptr; }));
+        QTest::mouseClick(buttonNamed(rig.top<AlertDialog>(), QStringLiteral("FECHAR")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.page->paymentButton()->isEnabled(); }));
+        rig.page->increaseQuantity(0);
+        modal = rig.pay();
+        payWith(modal, QStringLiteral("Dinheiro"), "20000");
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.sales().size() == 2; }));
+        QVERIFY(rig.sales().at(0).header("Idempotency-Key") != rig.sales().at(1).header("Idempotency-Key"));
     }
 
     // What follows a recorded sale, by the company's "auto_issue".
