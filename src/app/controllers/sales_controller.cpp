@@ -127,4 +127,18 @@ void SalesController::goToNewSale(AppContext &context)
         context.navigator->replaceAll(new HomePage(context, HomeScreen::Sale));
 }
 
+QCoro::Task<bool> SalesController::cancelSale(Sale sale, QString reason)
+{
+    Q_UNUSED(sale)
+    Q_UNUSED(reason)
+    co_return false;
+}
+
+QCoro::Task<bool> SalesController::nfeEmail(qint64 saleId, QString email)
+{
+    Q_UNUSED(saleId)
+    Q_UNUSED(email)
+    co_return false;
+}
+
 } // namespace brisqa

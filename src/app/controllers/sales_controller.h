@@ -2,6 +2,7 @@
 
 #include "models/company.h"
 #include "models/money.h"
+#include "models/sale.h"
 #include "services/json_node.h"
 
 #include <QList>
@@ -58,6 +59,22 @@ public:
 
     // Every route gives way to a new home page on the sale screen.
     static void goToNewSale(AppContext &context);
+
+    // Sales already recorded (sales_controller.cpp). Each task ends when its outcome is on
+    // screen; callers that close their dialog hand the controller over with startDetachedFlow.
+    // Cancels the sale: its CF-e at the SAT first when it may still be cancelled there (a sale
+    // with products, issued less than 3 h 15 min ago, not cancelled), then on the service.
+    QCoro::Task<bool> cancelSale(Sale sale, QString reason);
+    // Has the service e-mail the sale's NFC-e.
+    QCoro::Task<bool> nfeEmail(qint64 saleId, QString email);
+
+    // The fiscal document of a sale (sales_controller_fiscal.cpp): issued through the SAT for a
+    // company in "SP", by the service elsewhere, then printed. One issue per sale at a time.
+    QCoro::Task<> emitNfe(qint64 saleId);
+    // Prints the sale's issued document from its "authorization_xml".
+    QCoro::Task<> printCfe(Sale sale);
+    // Prints the receipt without fiscal value of the sale.
+    QCoro::Task<> printCupom(qint64 saleId);
 
 signals:
     // A call started or completed.
