@@ -3,6 +3,7 @@
 #include "printing/custom_printer.h"
 #include "printing/nota_sem_valor.h"
 #include "printing/escpos/print_error.h"
+#include "services/device_worker.h"
 
 namespace brisqa {
 
@@ -14,13 +15,13 @@ PrinterController::PrinterController(ShowMessage showMessage, std::string printe
 QCoro::Task<> PrinterController::printCustomLayout(QVariantMap receipt)
 {
     const QByteArray bytes = co_await CupomPrinter().bufferDanfe(std::move(receipt));
-    print(bytes);
+    co_await print(bytes);
 }
 
 QCoro::Task<> PrinterController::printNFE(escpos::FiscalDocumentView view)
 {
     const QByteArray bytes = co_await CustomPrinter().bufferDanfe(std::move(view));
-    print(bytes);
+    co_await print(bytes);
 }
 
 std::optional<escpos::FiscalDocumentView> PrinterController::parseXml(const QString &xml)
@@ -28,16 +29,21 @@ std::optional<escpos::FiscalDocumentView> PrinterController::parseXml(const QStr
     return escpos::readFiscalDocument(xml);
 }
 
-void PrinterController::print(const QByteArray &bytes)
+QCoro::Task<> PrinterController::print(QByteArray bytes)
 {
-    const platform::ByteDocument document{platform::ByteBlock(bytes.begin(), bytes.end())};
-    platform::RawPrinter printer(m_printerName);
-    bool printed = false;
-    try {
-        printed = printer.printLines(document);
-    } catch (const platform::SpoolerFailure &failure) {
-        throw SpoolerError(QString::fromStdString(failure.what()));
-    }
+    // The spooler may take its time (a printer gone to sleep, a busy queue): the job is handed
+    // over on the device thread.
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    auto job = [bytes, name = m_printerName] {
+        const platform::ByteDocument document{platform::ByteBlock(bytes.begin(), bytes.end())};
+        platform::RawPrinter printer(name);
+        try {
+            return printer.printLines(document);
+        } catch (const platform::SpoolerFailure &failure) {
+            throw SpoolerError(QString::fromStdString(failure.what()));
+        }
+    };
+    const bool printed = co_await DeviceWorker::instance().run(std::move(job));
     if (!printed)
         throw PrintError(QStringLiteral("Erro na impresão, tente novamente"));
     if (m_showMessage)

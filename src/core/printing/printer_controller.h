@@ -35,7 +35,7 @@ public:
     static std::optional<escpos::FiscalDocumentView> parseXml(const QString &xml);
 
 private:
-    void print(const QByteArray &bytes);
+    QCoro::Task<> print(QByteArray bytes);
 
     ShowMessage m_showMessage;
     std::string m_printerName;

@@ -1,5 +1,7 @@
 #include "services/cupom_service.h"
 
+#include "models/money.h"
+
 #include "services/fiscal_xml_parts.h"
 #include "services/text_forms.h"
 
@@ -10,6 +12,14 @@ namespace {
 using fiscalxml::leaf;
 using fiscalxml::q;
 
+// What the line comes to: quantity times unit price, less its discount. The line's own
+// "subtotal" is not used: the sale screen sends it with the discount already taken off.
+template<typename T>
+QString itemValue(const T &item)
+{
+    return (Money::fromDouble(item.amount) * Quantity::fromDouble(item.qty) - Money::fromDouble(item.discount)).toDecimalText();
+}
+
 template<typename T>
 XmlNode det(int number, const T &item)
 {
@@ -19,7 +29,7 @@ XmlNode det(int number, const T &item)
                          {leaf(q("cProd"), item.itemId), leaf(q("xProd"), item.itemName), leaf(q("qCom"), text::fixed(item.qty, 4)),
                           leaf(q("vUnCom"), text::fixed(item.amount, 2)), leaf(q("indRegra"), q("A")),
                           leaf(q("vDesc"), text::fixed(item.discount, 2)), leaf(q("vOutro"), q("0.00")),
-                          leaf(q("vItem"), text::fixed(item.subtotal - item.discount, 2))})},
+                          leaf(q("vItem"), itemValue(item))})},
         {{q("nItem"), QString::number(number)}});
 }
 

@@ -1,5 +1,7 @@
 #include "services/sat_service.h"
 
+#include "services/device_worker.h"
+
 #include "services/nfc_service.h"
 #include "platform/sat_library.h"
 
@@ -90,12 +92,17 @@ void SatService::drawCallNumber()
 QCoro::Task<SatAnswer> SatService::enviarDados(const QString &activationCode, const QString &saleXml)
 {
     drawCallNumber();
-    std::string answer;
-    try {
-        answer = m_library->enviarDadosVenda(m_callNumber, activationCode.toStdString(), saleXml.toStdString());
-    } catch (const platform::SatLibraryError &e) {
-        throw SatError(QString::fromStdString(e.what()));
-    }
+    // The device answers in its own time: the call runs on the device thread.
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    auto call = [library = m_library.get(), number = m_callNumber, code = activationCode.toStdString(),
+                 xml = saleXml.toStdString()] {
+        try {
+            return library->enviarDadosVenda(number, code, xml);
+        } catch (const platform::SatLibraryError &e) {
+            throw SatError(QString::fromStdString(e.what()));
+        }
+    };
+    const std::string answer = co_await DeviceWorker::instance().run(std::move(call));
     co_return SatAnswer::parse(QString::fromStdString(answer));
 }
 
@@ -104,13 +111,16 @@ QCoro::Task<SatAnswer> SatService::CancelarUltimaVenda(const QString &accessKey)
     drawCallNumber();
     const QString key = QStringLiteral("CFe") + accessKey;
     const QString cancelXml = NfcService(m_company, m_settings).cancelXml(accessKey);
-    std::string text;
-    try {
-        text = m_library->cancelarUltimaVenda(m_callNumber, m_company.satActivationCode.value_or(QString()).toStdString(),
-                                              key.toStdString(), cancelXml.toStdString());
-    } catch (const platform::SatLibraryError &e) {
-        throw SatError(QString::fromStdString(e.what()));
-    }
+    auto call = [library = m_library.get(), number = m_callNumber,
+                 code = m_company.satActivationCode.value_or(QString()).toStdString(), key = key.toStdString(),
+                 xml = cancelXml.toStdString()] {
+        try {
+            return library->cancelarUltimaVenda(number, code, key, xml);
+        } catch (const platform::SatLibraryError &e) {
+            throw SatError(QString::fromStdString(e.what()));
+        }
+    };
+    const std::string text = co_await DeviceWorker::instance().run(std::move(call));
     const QString raw = QString::fromStdString(text);
     qWarning().noquote() << raw;
     SatAnswer answer = SatAnswer::parse(raw);
