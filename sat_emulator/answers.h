@@ -17,6 +17,8 @@ struct Rejection {
 // A rejection of the sale data (EnviarDadosVenda) or of the cancellation data
 // (CancelarUltimaVenda): a content validation error with its reason.
 Rejection saleRejection(const std::string &detail);
+// The reason given for input that declares a document type.
+inline constexpr const char *kDoctypeRefused = "documento com DOCTYPE não é aceito";
 Rejection cancelRejection(const std::string &detail);
 
 // A CF-e the device issued (a sale's or a cancellation's), with the fields of its answer.

@@ -21,7 +21,12 @@ std::string cancelLastSale(int session, const char *activationCode, const char *
     if (last.empty() || key != "CFe" + last || state.get("ultima_cancelada") == "1")
         return answer(session, {"07002", "0000", "Cupom inválido.", ""});
 
+    // The same limits as the sale data, checked before the reader sees a byte.
     const std::string data = cancelData ? cancelData : "";
+    if (data.size() > kMaxInputBytes)
+        return answer(session, cancelRejection("dados de cancelamento superiores a 1.500KB"));
+    if (declaresDocumentType(data))
+        return answer(session, cancelRejection(kDoctypeRefused));
     const auto doc = parseXml(data);
     const XmlElement *root = doc.get();
     const XmlElement *inf = root && nameOf(root) == "CFeCanc" ? child(root, "infCFe") : nullptr;

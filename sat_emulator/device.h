@@ -13,6 +13,7 @@ inline constexpr const char *kDefaultSerial = "900000001";
 inline constexpr const char *kLayout = "0.07";
 inline constexpr const char *kSoftwareVersion = "010000";
 inline constexpr long kCancelWindowSeconds = 30 * 60;
-inline constexpr std::size_t kMaxSaleBytes = 1500 * 1024;
+// The largest sale or cancellation data the device takes.
+inline constexpr std::size_t kMaxInputBytes = 1500 * 1024;
 
 } // namespace satemu

@@ -14,8 +14,10 @@ CheckedSale checkSaleData(const State &state, const char *activationCode, const 
     };
     if ((activationCode ? activationCode : "") != state.activationCode())
         return reject({"06001", "0000", "Código de ativação inválido.", ""});
-    if (data.size() > kMaxSaleBytes)
+    if (data.size() > kMaxInputBytes)
         return reject({"06005", "0000", "Tamanho do CF-e-SAT superior a 1.500KB.", ""});
+    if (declaresDocumentType(data))
+        return reject(saleRejection(kDoctypeRefused));
 
     sale.doc = parseXml(data);
     const XmlElement *root = sale.doc.get();

@@ -4,6 +4,8 @@
 // cancellation checks walk. Two readers fill it: libxml2 on Unix, XmlLite (part of Windows)
 // in the DLL, so the emulator's logic is the same source on both.
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,7 +21,18 @@ struct XmlElement {
     std::vector<XmlElement> children;                        // child elements in document order
 };
 
-// The root element of a well-formed document (UTF-8), or null. No DTD, no network.
+// Whether the text declares a document type. Such a document is refused before any reader sees
+// it: its entities could expand to any size, or reach for files.
+inline bool declaresDocumentType(const std::string &xml)
+{
+    static const std::string kDoctype = "<!doctype";
+    return std::search(xml.begin(), xml.end(), kDoctype.begin(), kDoctype.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != xml.end();
+}
+
+// The root element of a well-formed document (UTF-8), or null; null too for a document that
+// declares a document type. No DTD, no network.
 std::unique_ptr<XmlElement> parseXml(const std::string &xml);
 
 // Why the sale data (layout 0.07) is outside its schema, in the reader's words; empty when it is

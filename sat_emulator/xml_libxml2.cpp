@@ -67,6 +67,8 @@ void collectError(void *ctx, const xmlError *error)
 
 std::unique_ptr<XmlElement> parseXml(const std::string &xml)
 {
+    if (declaresDocumentType(xml))
+        return nullptr;
     const Doc doc = read(xml);
     const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
@@ -87,6 +89,8 @@ std::string saleSchemaError(const std::string &xml, const XmlElement &)
     }();
     if (!schema)
         return "esquema do leiaute indisponível no emulador";
+    if (declaresDocumentType(xml))
+        return "documento com DOCTYPE";
     const Doc doc = read(xml);
     if (!doc)
         return "documento fora do leiaute";

@@ -86,6 +86,8 @@ bool readElement(IXmlReader *reader, XmlElement &out)
 
 std::unique_ptr<XmlElement> parseXml(const std::string &xml)
 {
+    if (declaresDocumentType(xml))
+        return nullptr;
     const CreateReaderFn create = createReader();
     if (!create)
         return nullptr;

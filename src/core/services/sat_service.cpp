@@ -18,7 +18,8 @@ namespace {
 
 bool isSafeModel(const QString &model)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    // Anchored on the whole text: "$" alone would also let a name with a trailing newline through.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
     return pattern.match(model).hasMatch();
 }
 

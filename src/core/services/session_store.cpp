@@ -16,6 +16,7 @@
 #include <openssl/crypto.h>
 
 #include <coroutine>
+#include <functional>
 
 namespace brisqa {
 
@@ -33,18 +34,33 @@ void wipe(QByteArray &bytes)
     bytes.clear();
 }
 
-// co_await on a key provider: resumes with its answer, at once when it answers at once.
-class KeyAwaiter
+void cleanse(std::vector<unsigned char> &bytes)
+{
+    if (!bytes.empty())
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+QByteArray toBytes(const std::vector<unsigned char> &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// co_await on a call that answers through a callback: resumes with its answer, at once when it
+// answers before returning.
+template<typename T>
+class CallbackAwaiter
 {
 public:
-    explicit KeyAwaiter(platform::StoreKeyProvider &provider) : m_provider(provider) {}
+    using Start = std::function<void(std::function<void(T)>)>;
+    explicit CallbackAwaiter(Start start) : m_start(std::move(start)) {}
 
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> handle)
     {
         auto state = m_state;
-        m_provider.fetchKey([state, handle](platform::StoreKey key) {
-            state->key = std::move(key);
+        m_start([state, handle](T answer) {
+            state->answer = std::move(answer);
             state->answered = true;
             if (!state->inSuspend)
                 handle.resume();
@@ -52,15 +68,15 @@ public:
         state->inSuspend = false;
         return !state->answered; // answered already: carry on without suspending
     }
-    platform::StoreKey await_resume() { return std::move(m_state->key); }
+    T await_resume() { return std::move(m_state->answer); }
 
 private:
     struct State {
-        platform::StoreKey key;
+        T answer{};
         bool inSuspend = true;
         bool answered = false;
     };
-    platform::StoreKeyProvider &m_provider;
+    Start m_start;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
@@ -123,7 +139,8 @@ QCoro::Task<void> SessionStore::load()
         co_return;
     m_loadStarted = true;
     QPointer<SessionStore> self(this);
-    platform::StoreKey key = co_await KeyAwaiter(*m_keyProvider);
+    platform::StoreKey key = co_await CallbackAwaiter<platform::StoreKey>(
+        [this](std::function<void(platform::StoreKey)> done) { m_keyProvider->fetchKey(std::move(done)); });
     if (!self)
         co_return;
     if (!key.ok()) {
@@ -132,55 +149,75 @@ QCoro::Task<void> SessionStore::load()
                  qUtf8Printable(m_filePath), key.error.c_str());
         co_return;
     }
-    m_key = QByteArray(reinterpret_cast<const char *>(key.bytes.data()), qsizetype(key.bytes.size()));
-    OPENSSL_cleanse(key.bytes.data(), key.bytes.size());
-    readFile();
-    if (m_dirty)
+    QList<QByteArray> keys{toBytes(key.bytes)};
+    for (std::vector<unsigned char> &other : key.others) {
+        if (other.size() == platform::kStoreKeySize)
+            keys.append(toBytes(other));
+        cleanse(other);
+    }
+    cleanse(key.bytes);
+    const std::optional<qsizetype> reader = readFile(keys);
+    if (reader) {
+        // Tell the provider which key reads the store (the main one when nothing could), so it
+        // keeps that one; the session is not saved before it has.
+        std::vector<unsigned char> chosen(keys.at(*reader).cbegin(), keys.at(*reader).cend());
+        co_await CallbackAwaiter<bool>([this, &chosen](std::function<void(bool)> done) {
+            m_keyProvider->confirmKey(chosen, [done = std::move(done)] { done(true); });
+        });
+        cleanse(chosen);
+        if (!self) {
+            for (QByteArray &k : keys)
+                wipe(k);
+            co_return;
+        }
+        m_key = keys.at(*reader);
+    }
+    for (QByteArray &k : keys)
+        wipe(k);
+    if (m_dirty && !m_key.isEmpty())
         scheduleSave();
 }
 
-void SessionStore::readFile()
+std::optional<qsizetype> SessionStore::readFile(const QList<QByteArray> &keys)
 {
     QFile file(m_filePath);
     if (!file.exists())
-        return;
+        return 0;
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("Session store: cannot open %s (%s); this run keeps the session in memory only",
                  qUtf8Printable(m_filePath), qUtf8Printable(file.errorString()));
-        wipe(m_key);
-        return;
+        return std::nullopt;
     }
     const QByteArray content = file.readAll();
     file.close();
-    if (!content.startsWith(kFileHeader.left(4))) {
-        setAside(QStringLiteral("not a session store file"));
-        return;
+    if (!content.startsWith(kFileHeader.left(4)))
+        return setAside(QStringLiteral("not a session store file"));
+    if (!content.startsWith(kFileHeader))
+        return setAside(QStringLiteral("unknown format version"));
+    std::optional<QByteArray> plain;
+    qsizetype reader = 0;
+    for (qsizetype i = 0; i < keys.size() && !plain; ++i) {
+        plain = aesgcm::open(keys.at(i), content.mid(kFileHeader.size()), kFileHeader);
+        reader = i;
     }
-    if (!content.startsWith(kFileHeader)) {
-        setAside(QStringLiteral("unknown format version"));
-        return;
-    }
-    std::optional<QByteArray> plain = aesgcm::open(m_key, content.mid(kFileHeader.size()), kFileHeader);
-    if (!plain) {
-        setAside(QStringLiteral("truncated, damaged or written under another key"));
-        return;
-    }
+    if (!plain)
+        return setAside(
+            QStringLiteral("truncated, damaged or written under another key; keys tried: %1").arg(keys.size()));
     QCborParserError error;
     const QCborValue root = QCborValue::fromCbor(*plain, &error);
     wipe(*plain);
-    if (error.error != QCborError::NoError || !root.isMap()) {
-        setAside(QStringLiteral("damaged contents"));
-        return;
-    }
+    if (error.error != QCborError::NoError || !root.isMap())
+        return setAside(QStringLiteral("damaged contents"));
     const QCborMap map = root.toMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = it.key().toString();
         if (!m_values.contains(key))
             m_values.insert(key, JsonNode::fromCborValue(it.value()));
     }
+    return reader;
 }
 
-void SessionStore::setAside(const QString &why)
+std::optional<qsizetype> SessionStore::setAside(const QString &why)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
     QString aside = m_filePath + QStringLiteral(".bad-") + stamp;
@@ -190,11 +227,11 @@ void SessionStore::setAside(const QString &why)
         // Never write over a file we could not keep.
         qWarning("Session store: %s is unreadable (%s) and cannot be moved aside; this run keeps the "
                  "session in memory only", qUtf8Printable(m_filePath), qUtf8Printable(why));
-        wipe(m_key);
-        return;
+        return std::nullopt;
     }
     qWarning("Session store: %s is unreadable (%s); starting with an empty session, the file is kept as %s",
              qUtf8Printable(m_filePath), qUtf8Printable(why), qUtf8Printable(aside));
+    return 0;
 }
 
 void SessionStore::scheduleSave()

@@ -32,7 +32,9 @@ class StoreKeyProvider;
 // On disk the store is one file encrypted with AES-256-GCM under a key that the platform keeps
 // for the user (platform/store_key_provider.h). Saves replace the file atomically: a save cut
 // short leaves the previous file whole. A file that cannot be read (damaged, truncated, another
-// key) is set aside as "<file>.bad-<UTC time>" and the session starts empty.
+// key) is set aside as "<file>.bad-<UTC time>" and the session starts empty; every key the
+// provider knows of is tried first. Without a key (the keyring failed this once) the run keeps
+// its session in memory and leaves the files alone.
 class SessionStore : public QObject
 {
     Q_OBJECT
@@ -119,8 +121,11 @@ private:
     void store(const QString &key, const JsonNode &value);
     void scheduleSave();
     void save();
-    void readFile();
-    void setAside(const QString &why);
+    // Reads the file with the first of keys that opens it. Answers the index of the key to go
+    // on with (0 when there is no file or it was set aside), or nothing when this run must not
+    // save (the file can be neither read nor moved aside).
+    std::optional<qsizetype> readFile(const QList<QByteArray> &keys);
+    std::optional<qsizetype> setAside(const QString &why);
 
     QHash<QString, JsonNode> m_values;
     // The records as typed values: set by their writers, or read from m_values on first use.

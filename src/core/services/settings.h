@@ -16,7 +16,10 @@ struct Settings {
     QString postcodeBaseAddress;  // scheme and host of the postcode service
     QString defaultProductImage;  // picture of a product without its own
     QStringList emailDomains;     // the three e-mail domain shortcuts, "@" included
-    int requestTimeoutSeconds = 60; // connect/transfer limit of one service request
+    static constexpr int kDefaultRequestTimeoutSeconds = 60;
+    static constexpr int kMinRequestTimeoutSeconds = 1;
+    static constexpr int kMaxRequestTimeoutSeconds = 600;
+    int requestTimeoutSeconds = kDefaultRequestTimeoutSeconds; // connect/transfer limit of one service request
     int updateCheckIntervalSeconds = 3600;
 
     // SAT environment values.
@@ -30,6 +33,8 @@ struct Settings {
     // The build-time defaults.
     static Settings defaults();
     // The defaults overridden by the [deployment] section of the given ini file, when it exists.
+    // A value that is malformed or out of range gives one diagnostic line and its default; a
+    // request timeout outside 1 to 600 seconds is brought to the nearer bound.
     static Settings fromFile(const QString &iniPath);
     // What the running program uses: deployment.ini beside the executable over the defaults.
     static Settings forApplication();

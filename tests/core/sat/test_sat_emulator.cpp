@@ -127,6 +127,13 @@ private slots:
         QTest::newRow("no payment") << "12345678" << satfixture::saleXml(one, QString()) << "06010" << QString::fromUtf8("Erro de validação do conteúdo.");
         QTest::newRow("one-digit payment code") << "12345678" << satfixture::saleXml(one, satfixture::payment(QStringLiteral("1"), QStringLiteral("10.00"))) << "06010" << QString::fromUtf8("Erro de validação do conteúdo.");
         QTest::newRow("underpaid") << "12345678" << satfixture::saleXml(one, satfixture::payment(QStringLiteral("01"), QStringLiteral("9.99"))) << "06010" << QString::fromUtf8("Erro de validação do conteúdo.");
+        QTest::newRow("document type") << "12345678" << QStringLiteral("<!DOCTYPE CFe>") + satfixture::saleXml(one, cash) << "06010" << QString::fromUtf8("Erro de validação do conteúdo.");
+        QTest::newRow("entity expansion") << "12345678"
+            << QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                              "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>")
+                   + satfixture::saleXml(satfixture::item(1, QStringLiteral("1.0000"), QStringLiteral("10.00")).replace(QStringLiteral("ITEM"), QStringLiteral("&d;")), cash)
+            << "06010" << QString::fromUtf8("Erro de validação do conteúdo.");
+        QTest::newRow("over 1500 KB") << "12345678" << satfixture::saleXml(one, cash) + QString(1500 * 1024, QLatin1Char(' ')) << "06005" << QString::fromUtf8("Tamanho do CF-e-SAT superior a 1.500KB.");
         QTest::newRow("nItem out of order") << "12345678" << satfixture::saleXml(satfixture::item(2, QStringLiteral("1.0000"), QStringLiteral("10.00")), cash) << "06010" << QString::fromUtf8("Erro de validação do conteúdo.");
     }
     void refusesBadSales()
@@ -147,6 +154,19 @@ private slots:
         QFile before(statePath() + QStringLiteral(".before")), after(statePath());
         QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before.readAll());
+    }
+
+    void cancellationDataIsScreenedLikeSaleData()
+    {
+        const QString key = issueOne()[8];
+        const QStringList doctype = cancel(7, QStringLiteral("12345678"), key, QStringLiteral("<!DOCTYPE CFeCanc>") + cancelXml(key));
+        QCOMPARE(doctype[1], QStringLiteral("07007"));
+        QVERIFY2(doctype[5].contains(QStringLiteral("DOCTYPE")), qPrintable(doctype[5]));
+        const QStringList oversized = cancel(8, QStringLiteral("12345678"), key, cancelXml(key) + QString(1500 * 1024, QLatin1Char(' ')));
+        QCOMPARE(oversized[1], QStringLiteral("07007"));
+        QVERIFY2(oversized[5].contains(QStringLiteral("1.500KB")), qPrintable(oversized[5]));
+        // Neither took the cancellation: the coupon is still cancellable.
+        QCOMPARE(cancel(9, QStringLiteral("12345678"), key, cancelXml(key))[1], QStringLiteral("07000"));
     }
 
     void cancelsOnlyTheLastCouponWithinThirtyMinutes()

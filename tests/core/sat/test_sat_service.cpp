@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("blank") << "EMU LADOR";
         QTest::newRow("empty") << "";
         QTest::newRow("dot") << "EMULADOR.so";
+        QTest::newRow("trailing newline") << "EMULADOR\n";
     }
     void missingOrRefusedLibrary()
     {
@@ -150,6 +151,7 @@ private slots:
         QDir(dlls()).mkpath(QStringLiteral("SAT_X"));
         QFile::copy(QStringLiteral(BRISQA_SAT_EMULATOR_PATH), m_dir.filePath(QStringLiteral("PLANTED.so")));
         QFile::copy(QStringLiteral(BRISQA_SAT_EMULATOR_PATH), dlls() + QStringLiteral("/SAT_EMULADOR.so.so"));
+        QFile::copy(QStringLiteral(BRISQA_SAT_EMULATOR_PATH), dlls() + QStringLiteral("/SAT_EMULADOR\n.so"));
         const QString expected = QStringLiteral("O arquivo ") + QFileInfo(dlls()).absoluteFilePath() + QStringLiteral("/SAT_")
             + model + QStringLiteral(".so não foi encontrado");
         try {

@@ -83,6 +83,50 @@ QJsonObject companyJson(qint64 id, const QString &name)
 
 const QString kToken = QStringLiteral("TOKEN-SECRET-eyJhbGciOi");
 
+// A keyring kept in memory across "runs", whose reads and writes fail on demand.
+struct KeyringState {
+    QHash<QString, QByteArray> entries;
+    platform::Keyring::Status readsAnswer = platform::Keyring::Status::Ok;  // Ok: answer truly
+    platform::Keyring::Status writesAnswer = platform::Keyring::Status::Ok;
+};
+
+class FakeKeyring final : public platform::Keyring
+{
+public:
+    explicit FakeKeyring(std::shared_ptr<KeyringState> state) : m_state(std::move(state)) {}
+
+    void read(const QString &entry, Done done) override
+    {
+        if (m_state->readsAnswer != Status::Ok)
+            return done({m_state->readsAnswer, {}, QStringLiteral("injected failure")});
+        const auto it = m_state->entries.constFind(entry);
+        done(it == m_state->entries.cend() ? Answer{Status::NotFound, {}, QStringLiteral("not found")}
+                                           : Answer{Status::Ok, *it, {}});
+    }
+    void write(const QString &entry, const QByteArray &data, Done done) override
+    {
+        if (m_state->writesAnswer != Status::Ok)
+            return done({m_state->writesAnswer, {}, QStringLiteral("injected failure")});
+        m_state->entries.insert(entry, data);
+        done({Status::Ok, {}, {}});
+    }
+
+private:
+    std::shared_ptr<KeyringState> m_state;
+};
+
+const QString kEntry = QStringLiteral("session-store-key");
+
+// A store in dir whose key the given keyring keeps (the key file beside it being the fallback).
+std::unique_ptr<SessionStore> openWithKeyring(const QTemporaryDir &dir, const std::shared_ptr<KeyringState> &keyring)
+{
+    auto store = std::make_unique<SessionStore>(
+        storePath(dir), std::make_unique<KeyringStoreKeyProvider>(keyPath(dir), KeyringStoreKeyProvider::Source::Keyring,
+                                                                  kEntry, std::make_unique<FakeKeyring>(keyring)));
+    QCoro::waitFor(store->load());
+    return store;
+}
+
 Company company(qint64 id, const QString &name)
 {
     return Company::fromJson(companyJson(id, name));
@@ -489,6 +533,117 @@ private slots:
         KeyringStoreKeyProvider again(keyPath(dir));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no keyring service")));
         QCOMPARE(fetchKey(again)->bytes, key->bytes);
+    }
+
+    void keyringFailingForOneRunLosesNothing()
+    {
+        QTemporaryDir dir;
+        auto keyring = std::make_shared<KeyringState>();
+        openWithKeyring(dir, keyring)->setAuthToken(kToken);
+        const QByteArray stored = fileBytes(storePath(dir));
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(keyring->entries.size(), 1);
+
+        // The keyring is there but fails this run: no key, the session lives in memory only,
+        // and neither the store nor a key file is touched.
+        keyring->readsAnswer = platform::Keyring::Status::Failed;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no key for .*memory only")));
+        {
+            auto s = openWithKeyring(dir, keyring);
+            QCOMPARE(s->authToken(), std::nullopt);
+            s->setAuthToken(QStringLiteral("written while the keyring failed"));
+            s->flush();
+            QCOMPARE(s->authToken(), QStringLiteral("written while the keyring failed"));
+        }
+        QCOMPARE(fileBytes(storePath(dir)), stored);
+        QVERIFY(!QFile::exists(keyPath(dir)));
+        QVERIFY(setAsideFiles(dir).isEmpty());
+
+        // Back again: the token written before is read.
+        keyring->readsAnswer = platform::Keyring::Status::Ok;
+        QCOMPARE(openWithKeyring(dir, keyring)->authToken(), kToken);
+        QVERIFY(setAsideFiles(dir).isEmpty());
+    }
+
+    void newKeyIsUsedOnlyOnceKept()
+    {
+        // No entry yet and the keyring refuses the new one: a key kept nowhere would lose the
+        // session at the next start, so this run goes without.
+        QTemporaryDir dir;
+        auto keyring = std::make_shared<KeyringState>();
+        keyring->writesAnswer = platform::Keyring::Status::Failed;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot keep a new key in the keyring")));
+        openWithKeyring(dir, keyring)->setAuthToken(kToken);
+        QVERIFY(!QFile::exists(storePath(dir)));
+        QVERIFY(!QFile::exists(keyPath(dir)));
+        QVERIFY(keyring->entries.isEmpty());
+    }
+
+    void keyFileOfARunWithoutKeyringMovesIntoIt_data()
+    {
+        QTest::addColumn<bool>("keyringHasAnotherKey"); // an entry from before the run without keyring
+        QTest::newRow("keyring empty") << false;
+        QTest::newRow("keyring holds another key") << true;
+    }
+    void keyFileOfARunWithoutKeyringMovesIntoIt()
+    {
+        QFETCH(bool, keyringHasAnotherKey);
+        QTemporaryDir dir;
+        auto keyring = std::make_shared<KeyringState>();
+        if (keyringHasAnotherKey)
+            keyring->entries.insert(kEntry, QByteArray(32, 'k'));
+
+        // Only where there is no keyring service at all does the key go to the file.
+        keyring->readsAnswer = platform::Keyring::Status::NoService;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no keyring service .*session\\.key")));
+        openWithKeyring(dir, keyring)->setAuthToken(kToken);
+        const QByteArray fileKey = fileBytes(keyPath(dir));
+        QCOMPARE(fileKey.size(), 32);
+
+        // The keyring is back, but moving the key into it fails once: the file stays.
+        keyring->readsAnswer = platform::Keyring::Status::Ok;
+        keyring->writesAnswer = platform::Keyring::Status::Failed;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot move the key .* into the keyring")));
+        QCOMPARE(openWithKeyring(dir, keyring)->authToken(), kToken);
+        QCOMPARE(fileBytes(keyPath(dir)), fileKey);
+
+        keyring->writesAnswer = platform::Keyring::Status::Ok;
+        QCOMPARE(openWithKeyring(dir, keyring)->authToken(), kToken);
+        QVERIFY(!QFile::exists(keyPath(dir)));
+        QCOMPARE(keyring->entries.value(kEntry), fileKey);
+        QCOMPARE(openWithKeyring(dir, keyring)->authToken(), kToken);
+        QVERIFY(setAsideFiles(dir).isEmpty());
+    }
+
+    void leftoverKeyFileThatReadsNothingGoes()
+    {
+        QTemporaryDir dir;
+        auto keyring = std::make_shared<KeyringState>();
+        openWithKeyring(dir, keyring)->setAuthToken(kToken);
+        writeFile(keyPath(dir), QByteArray(32, 'f'));
+        QCOMPARE(openWithKeyring(dir, keyring)->authToken(), kToken);
+        QVERIFY(!QFile::exists(keyPath(dir)));
+        QVERIFY(setAsideFiles(dir).isEmpty());
+    }
+
+    void storeNoKeyReadsIsSetAsideOnce()
+    {
+        QTemporaryDir dir;
+        auto keyring = std::make_shared<KeyringState>();
+        keyring->entries.insert(kEntry, QByteArray(32, 'k'));
+        openStore(dir)->setAuthToken(kToken);  // under the key file's key
+        writeFile(keyPath(dir), QByteArray(32, 'f')); // which is lost
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is unreadable .*keys tried: 2.*kept as")));
+        auto s = openWithKeyring(dir, keyring);
+        QCOMPARE(s->authToken(), std::nullopt);
+        s->setOperatorId(5);
+        s.reset();
+        QCOMPARE(setAsideFiles(dir).size(), 1);
+        // The new store is read by the next run, not set aside again.
+        QCOMPARE(openWithKeyring(dir, keyring)->operatorId(), 5);
+        QCOMPARE(setAsideFiles(dir).size(), 1);
+        QVERIFY(!QFile::exists(keyPath(dir)));
     }
 
     void inMemoryStoreWritesNothing()

@@ -2,12 +2,48 @@
 #include "services/settings.h"
 #include "services/text_forms.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace brisqa;
+
+namespace {
+
+QStringList g_warnings;
+
+// The settings read from an ini file holding the one line given, with the diagnostic lines
+// that reading printed.
+Settings readIni(const QByteArray &line, QStringList &warnings)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("deployment.ini"));
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(ini));
+    f.write("[deployment]\n" + line + "\n");
+    f.close();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        g_warnings << m;
+    });
+    const Settings s = Settings::fromFile(ini);
+    qInstallMessageHandler(previous);
+    warnings = g_warnings;
+    return s;
+}
+
+QStringList fieldsOf(const Settings &s)
+{
+    return {s.serviceBaseAddress, s.updateFeedAddress, s.updatePublicKey, s.postcodeBaseAddress,
+            s.defaultProductImage, s.emailDomains.join(QLatin1Char(';')), QString::number(s.requestTimeoutSeconds),
+            s.satSoftwareHouseCnpjProduction, s.satSoftwareHouseCnpjTest, s.satSignAcTest, s.satEmitterCnpjTest,
+            s.satEmitterIeTest, s.satEmitterNameTest};
+}
+
+} // namespace
 
 class TestTextForms : public QObject
 {
@@ -77,6 +113,68 @@ private slots:
         QCOMPARE(doc.object().value(QStringLiteral("s")).toString(), QStringLiteral("ç\"\n\x01"));
         QCOMPARE(JsonNode::fromJsonValue(doc.object().value(QStringLiteral("l"))).toJson(), QByteArray("[true,0.5]"));
         QCOMPARE(JsonNode::fromJsonValue(doc.object().value(QStringLiteral("a"))).toJson(), QByteArray("1"));
+    }
+
+    void requestTimeoutIsClamped_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("diagnosed");
+        QTest::newRow("lowest") << QByteArray("1") << 1 << false;
+        QTest::newRow("highest") << QByteArray("600") << 600 << false;
+        QTest::newRow("zero") << QByteArray("0") << 1 << true;
+        QTest::newRow("negative") << QByteArray("-5") << 1 << true;
+        QTest::newRow("above") << QByteArray("601") << 600 << true;
+        QTest::newRow("beyond any integer") << QByteArray("99999999999999999999999") << 600 << true;
+        QTest::newRow("fraction") << QByteArray("2.5") << 60 << true;
+        QTest::newRow("words") << QByteArray("ten") << 60 << true;
+        QTest::newRow("empty") << QByteArray("") << 60 << true;
+    }
+    void requestTimeoutIsClamped()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        QFETCH(bool, diagnosed);
+        QStringList warnings;
+        QCOMPARE(readIni("request_timeout_seconds=" + value, warnings).requestTimeoutSeconds, seconds);
+        QCOMPARE(warnings.size(), diagnosed ? 1 : 0);
+        if (diagnosed) {
+            QVERIFY2(warnings.first().contains(QStringLiteral("request_timeout_seconds")), qPrintable(warnings.first()));
+            QVERIFY2(warnings.first().endsWith(QStringLiteral("using %1").arg(seconds)), qPrintable(warnings.first()));
+        }
+    }
+
+    void malformedSettingKeepsItsDefault_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("other scheme") << QByteArray("service_base_address") << QByteArray("ftp://files.example.com");
+        QTest::newRow("no address") << QByteArray("postcode_base_address") << QByteArray("viacep");
+        QTest::newRow("base with a path") << QByteArray("service_base_address") << QByteArray("https://api.example.com/v1");
+        QTest::newRow("credentials in the address") << QByteArray("update_feed_address") << QByteArray("https://user:SECRET-PW@example.com/feed");
+        QTest::newRow("local picture") << QByteArray("default_product_image") << QByteArray("file:///etc/SECRET-FILE");
+        QTest::newRow("key of the wrong size") << QByteArray("update_public_key") << QByteArray("U0VDUkVULUtFWQ==");
+        QTest::newRow("key not Base64") << QByteArray("update_public_key") << QByteArray("SECRET-KEY!!");
+        QTest::newRow("short CNPJ") << QByteArray("sat_emitter_cnpj_test") << QByteArray("0872321800018");
+        QTest::newRow("CNPJ with marks") << QByteArray("sat_software_house_cnpj_test") << QByteArray("16.716.114/0001-72");
+        QTest::newRow("letters in the IE") << QByteArray("sat_emitter_ie_test") << QByteArray("14962622411X");
+        QTest::newRow("signAC too long") << QByteArray("sat_sign_ac_test") << QByteArray("SECRET-") + QByteArray(340, 'A');
+        QTest::newRow("empty signAC") << QByteArray("sat_sign_ac_test") << QByteArray("");
+        QTest::newRow("name too long") << QByteArray("sat_emitter_name_test") << QByteArray(61, 'N');
+        QTest::newRow("domain without @") << QByteArray("email_domains") << QByteArray("\"@a.com;b.com;@c.com\"");
+        QTest::newRow("two domains") << QByteArray("email_domains") << QByteArray("\"@a.com;@b.com\"");
+    }
+    void malformedSettingKeepsItsDefault()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QStringList warnings;
+        QCOMPARE(fieldsOf(readIni(key + '=' + value, warnings)), fieldsOf(Settings::defaults()));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QString::fromLatin1(key)), qPrintable(warnings.first()));
+        QVERIFY2(!warnings.first().contains(QStringLiteral("SECRET")), qPrintable(warnings.first()));
+        if (!value.isEmpty())
+            QVERIFY2(!warnings.first().contains(QString::fromLatin1(value)), qPrintable(warnings.first()));
     }
 
     void settingsOverriddenByIni()
