@@ -137,6 +137,10 @@ private slots:
         QTest::newRow("not found") << ScriptedAnswer::json(404, "{}") << Failure::Unreadable << false;
         QTest::newRow("empty") << picture({}) << Failure::Unreadable << false;
         QTest::newRow("dropped") << ScriptedAnswer::dropped() << Failure::Unreadable << false;
+        ScriptedAnswer toFile;
+        toFile.status = 302;
+        toFile.headers = {{"Location", "file:///etc/hostname"}};
+        QTest::newRow("redirect to a file") << toFile << Failure::Unreadable << false;
         QTest::newRow("trickling answer") << ScriptedAnswer() << Failure::TimedOut << true;
     }
     void limits()
