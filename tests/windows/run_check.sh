@@ -3,7 +3,8 @@
 # usage: run_check.sh <wine launcher> <wine prefix> <windows build dir> <work dir> <check> [source dir]
 #   build      configure and build the preset "windows-platform", ready the Wine prefix
 #   store_key  the DPAPI store key provider: one key, made once, kept only in protected form
-#   installer  the update installer hand-off: the verified installer starts when the program ends
+#   installer  the update installer hand-off: only the file with the verified digest is taken, it
+#              cannot be written while it waits, and it starts when the program ends
 # A check exits 77 (skipped) when Wine cannot start programs here.
 set -u
 wine=$1 prefix=$2 build=$3 work=$4 check=$5
@@ -48,7 +49,8 @@ installer)
   rm -rf "$folder"
   mkdir -p "$folder"
   cp "$build/marker_installer.exe" "$folder/" || exit 1
-  "$wine" "$build/installer_handoff.exe" "Z:$folder/marker_installer.exe" || exit 1
+  digest=$(sha256sum "$folder/marker_installer.exe" | cut -d' ' -f1)
+  "$wine" "$build/installer_handoff.exe" "Z:$folder/marker_installer.exe" "$digest" || exit 1
   # The installer is started detached as the program exits: wait for what it leaves.
   i=0
   while [ ! -s "$folder/installed.marker" ] && [ $i -lt 600 ]; do

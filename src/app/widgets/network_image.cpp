@@ -1,38 +1,12 @@
 #include "widgets/network_image.h"
 
+#include "services/picture_loader.h"
 #include "widgets/shimmer.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QStandardPaths>
-#include <QThreadStorage>
+#include <QBuffer>
+#include <QImageReader>
 
 namespace brisqa {
-
-namespace {
-
-QThreadStorage<QPointer<QNetworkAccessManager>> managers;
-
-} // namespace
-
-QNetworkAccessManager *NetworkImage::manager()
-{
-    if (!managers.hasLocalData() || !managers.localData()) {
-        auto *nam = new QNetworkAccessManager;
-        auto *cache = new QNetworkDiskCache(nam);
-        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
-        cache->setMaximumCacheSize(100 * 1024 * 1024);
-        nam->setCache(cache);
-        managers.setLocalData(nam);
-    }
-    return managers.localData();
-}
-
-void NetworkImage::setManager(QNetworkAccessManager *nam)
-{
-    managers.setLocalData(nam);
-}
 
 NetworkImage::NetworkImage(const QSize &size, const QString &fallbackAsset, QWidget *parent)
     : QLabel(parent), m_size(size), m_fallback(fallbackAsset)
@@ -47,40 +21,68 @@ NetworkImage::NetworkImage(const QSize &size, const QString &fallbackAsset, QWid
 
 NetworkImage::~NetworkImage()
 {
-    if (m_reply)
-        m_reply->abort();
+    abandon();
+}
+
+void NetworkImage::abandon()
+{
+    if (m_pending) {
+        m_pending->disconnect(this);
+        m_pending->deleteLater(); // abandons its transfer
+        m_pending = nullptr;
+    }
 }
 
 void NetworkImage::setUrl(const QUrl &url)
 {
     m_url = url;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-    if (url.isEmpty() || !url.isValid()) {
+    abandon();
+    if (!PictureLoader::acceptableAddress(url)) {
         showFallback();
+        return;
+    }
+    PictureLoader *loader = PictureLoader::shared();
+    if (const auto bytes = loader->cached(url)) {
+        show(*bytes);
         return;
     }
     m_state = State::Loading;
     clear();
     m_shimmer->show();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager()->get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    PictureReply *reply = loader->load(url, this);
+    m_pending = reply;
+    connect(reply, &PictureReply::finished, this, [this, reply] {
         reply->deleteLater();
-        if (reply != m_reply)
+        if (reply != m_pending)
             return;
-        QPixmap pm;
-        if (reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll()))
-            showPixmap(pm, State::Loaded);
+        m_pending = nullptr;
+        if (reply->failure() == PictureReply::Failure::None)
+            show(reply->bytes());
         else
             showFallback();
     });
     emit stateChanged(m_state);
+}
+
+void NetworkImage::show(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // Decoded at the size shown where the format allows it (JPEG), so a large picture never
+    // lives in memory at full size; what cannot be decoded within the reader's allocation
+    // limit falls back.
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > m_size.width() || full.height() > m_size.height()))
+        reader.setScaledSize(full.scaled(m_size, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        showFallback();
+        return;
+    }
+    showPixmap(QPixmap::fromImage(image), State::Loaded);
 }
 
 void NetworkImage::showPixmap(const QPixmap &pm, State state)

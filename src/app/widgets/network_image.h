@@ -4,15 +4,14 @@
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace brisqa {
 
+class PictureReply;
 class Shimmer;
 
-// An image from an address, kept in a disk cache: a shimmering placeholder while it loads,
-// the fallback asset when the address is empty or the image cannot be read.
+// An image from an address the back end gave, fetched through the picture loader (http(s)
+// only, a size cap, a transfer deadline, bounded caches): a shimmering placeholder while it
+// loads, the fallback asset when the address is empty or refused or the image cannot be read.
 class NetworkImage : public QLabel
 {
     Q_OBJECT
@@ -26,15 +25,12 @@ public:
     enum class State { Loading, Loaded, Fallback };
     State state() const { return m_state; }
 
-    // The manager every image uses (one per thread, with the disk cache in the user's cache
-    // folder). Tests may hand in their own.
-    static QNetworkAccessManager *manager();
-    static void setManager(QNetworkAccessManager *nam);
-
 signals:
     void stateChanged(brisqa::NetworkImage::State state);
 
 private:
+    void abandon();
+    void show(const QByteArray &bytes);
     void showPixmap(const QPixmap &pm, State state);
     void showFallback();
 
@@ -42,7 +38,7 @@ private:
     QString m_fallback;
     QUrl m_url;
     State m_state = State::Fallback;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<PictureReply> m_pending;
     Shimmer *m_shimmer;
 };
 

@@ -13,8 +13,11 @@ public:
     virtual ~UpdateInstaller() = default;
     // The operating system name the update feed uses for this platform ("windows", "linux").
     virtual std::string osName() const = 0;
-    // Takes over a verified installer (a file path, UTF-8). Returns false when it cannot.
-    virtual bool handOver(const std::string &verifiedPath, const std::string &version) = 0;
+    // Takes over a verified installer (a file path, UTF-8) whose SHA-256 was `sha256Hex`
+    // (lowercase hex). The file is hashed again as it is taken and kept from changing until it
+    // starts, so the file started is the file verified. Returns false when it cannot, or when
+    // the file no longer has that digest.
+    virtual bool handOver(const std::string &verifiedPath, const std::string &version, const std::string &sha256Hex) = 0;
 };
 
 // The implementation of the platform the program was built for.

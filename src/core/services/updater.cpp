@@ -3,6 +3,7 @@
 #include "platform/update_installer.h"
 
 #include <QCoroNetworkReply>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -13,6 +14,8 @@
 #include <QXmlStreamReader>
 
 #include <openssl/evp.h>
+
+#include <algorithm>
 
 namespace brisqa {
 
@@ -157,8 +160,10 @@ QCoro::Task<Updater::Outcome> Updater::check()
         qWarning("Update %s: download failed", qPrintable(best->version));
         co_return Outcome::DownloadFailed;
     }
-    // Nothing is written before the signature holds.
-    if (!verifySignature(*package, best->signature, m_publicKey)) {
+    // Nothing is written before the signature holds. The signed manifest names this version and
+    // platform, so an older installer offered under a newer number does not verify.
+    const QByteArray digest = QCryptographicHash::hash(*package, QCryptographicHash::Sha256);
+    if (!verifySignature(manifest(best->version, best->os, digest), best->manifestSignature, m_publicKey)) {
         qWarning("Update %s refused: signature does not verify", qPrintable(best->version));
         co_return Outcome::BadSignature;
     }
@@ -172,8 +177,11 @@ QCoro::Task<Updater::Outcome> Updater::check()
         qWarning("Update %s: cannot keep the installer", qPrintable(best->version));
         co_return Outcome::DownloadFailed;
     }
-    if (!m_installer->handOver(path.toStdString(), best->version.toStdString()))
+    // The platform step hashes the file again as it takes it: what it starts is what was verified.
+    if (!m_installer->handOver(path.toStdString(), best->version.toStdString(), digest.toHex().toStdString())) {
+        qWarning("Update %s: the kept installer was not handed over", qPrintable(best->version));
         co_return Outcome::HandOverFailed;
+    }
     co_return Outcome::Ready;
 }
 
@@ -197,8 +205,8 @@ QList<UpdateRelease> Updater::parseAppcast(const QByteArray &xml)
                         item->url = QUrl(a.value().toString());
                     else if (local == QLatin1String("version") && item->version.isEmpty())
                         item->version = a.value().toString().trimmed();
-                    else if (local == QLatin1String("edSignature"))
-                        item->signature = QByteArray::fromBase64(a.value().toLatin1());
+                    else if (local == QLatin1String("manifestSignature"))
+                        item->manifestSignature = QByteArray::fromBase64(a.value().toLatin1());
                     else if (local == QLatin1String("length"))
                         item->length = a.value().toLongLong();
                     else if (local == QLatin1String("os"))
@@ -206,7 +214,12 @@ QList<UpdateRelease> Updater::parseAppcast(const QByteArray &xml)
                 }
             }
         } else if (reader.isEndElement() && reader.name() == QLatin1String("item") && item) {
-            if (!item->version.isEmpty() && item->url.isValid() && !item->url.isEmpty())
+            // A line break in the version or the platform would let one manifest read as another.
+            const auto oneLine = [](const QString &s) {
+                return std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
+            };
+            if (!item->version.isEmpty() && oneLine(item->version) && oneLine(item->os) && item->url.isValid()
+                && !item->url.isEmpty())
                 out << *item;
             item.reset();
         }
@@ -234,6 +247,12 @@ int Updater::compareVersions(const QString &a, const QString &b)
         }
     }
     return 0;
+}
+
+QByteArray Updater::manifest(const QString &version, const QString &os, const QByteArray &sha256)
+{
+    return "brisqa-update-manifest 1\nversion=" + version.toUtf8() + "\nos=" + os.toUtf8() + "\nsha256="
+        + sha256.toHex() + '\n';
 }
 
 bool Updater::verifySignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)

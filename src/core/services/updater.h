@@ -24,17 +24,22 @@ class UpdateInstaller;
 struct UpdateRelease {
     QString version;
     QUrl url;
-    QByteArray signature; // raw Ed25519 signature of the whole file
+    QByteArray manifestSignature; // raw Ed25519 signature of the release's manifest
     qint64 length = -1;
-    QString os;           // empty: every platform
+    QString os;                   // empty: every platform
 };
 
 // The automatic updater. It reads an appcast feed (RSS items, each with an enclosure that
 // carries the version, the operating system, the length and the Ed25519 signature of the
-// installer), picks the newest release above the running version, downloads it, verifies its
-// signature against the configured public key and only then keeps it and hands it to the
-// platform step. Everything happens in the background; nothing reaches the operator and no
-// failure leaves the updater (each ends in one diagnostic line).
+// release's manifest), picks the newest release above the running version, downloads it,
+// verifies the manifest signature against the configured public key and only then keeps it and
+// hands it to the platform step. Everything happens in the background; nothing reaches the
+// operator and no failure leaves the updater (each ends in one diagnostic line).
+//
+// The manifest (see manifest()) binds the version, the platform and the SHA-256 of the
+// installer together, so whoever controls the feed cannot offer an older signed installer as a
+// newer version or one platform's installer to another. The platform step is handed the digest
+// and starts only the file that still has it.
 class Updater : public QObject
 {
     Q_OBJECT
@@ -61,6 +66,9 @@ public:
     static QList<UpdateRelease> parseAppcast(const QByteArray &xml);
     // <0, 0, >0 like strcmp; numeric parts compared as numbers ("1.10" > "1.9").
     static int compareVersions(const QString &a, const QString &b);
+    // The exact bytes a release's manifest signature covers; `sha256` is the raw digest of the
+    // installer. scripts/sign-update writes the same text.
+    static QByteArray manifest(const QString &version, const QString &os, const QByteArray &sha256);
     static bool verifySignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
 
 signals:
