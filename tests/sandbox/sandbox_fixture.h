@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,10 +79,15 @@ class Served {
 public:
     // `dropSaleAnswers`: the test hook of Options, off by default.
     explicit Served(int dropSaleAnswers = 0)
+        : Served([dropSaleAnswers](Options &options) { options.dropSaleAnswers = dropSaleAnswers; })
+    {
+    }
+    // `adjust` changes the options before the sandbox is made (limits, deadlines).
+    explicit Served(const std::function<void(Options &)> &adjust)
     {
         Options options;
         options.port = 0;
-        options.dropSaleAnswers = dropSaleAnswers;
+        adjust(options);
         options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db")).toStdString();
         m_sandbox = std::make_unique<Sandbox>(options);
         m_port = m_sandbox->bind();
