@@ -199,6 +199,8 @@ const char *reasonPhrase(int status)
     switch (status) {
     case 408:
         return "Request Timeout";
+    case 411:
+        return "Length Required";
     case 413:
         return "Payload Too Large";
     case 431:
@@ -210,9 +212,11 @@ const char *reasonPhrase(int status)
 
 // How a request's head says its body is framed, judged before the body is read: a body the
 // server would leave unread (on a method that has none) or could read two ways is refused, and
-// so is a declared length past the limit.
+// so are a declared length past the limit and a body without any framing (it would be read
+// until the client closes).
 struct Framing {
     bool bodiless = false;
+    bool needsBody = false;
     bool chunked = false;
     bool malformed = false;
     std::optional<std::size_t> length;
@@ -221,6 +225,7 @@ struct Framing {
     {
         const std::string_view method = line.substr(0, line.find(' '));
         bodiless = method == "GET" || method == "HEAD" || method == "OPTIONS";
+        needsBody = method == "POST" || method == "PUT" || method == "PATCH";
     }
 
     void header(std::string_view line)
@@ -252,6 +257,8 @@ struct Framing {
             return 400;
         if (length.value_or(0) > maxBody)
             return 413;
+        if (needsBody && !chunked && !length)
+            return 411;
         return bodiless && (chunked || length.value_or(0) > 0) ? 400 : 0;
     }
 };
@@ -465,6 +472,8 @@ std::string refusalText(int status)
         return "Recurso não encontrado";
     case 408:
         return "Tempo esgotado esperando a requisição";
+    case 411:
+        return "Tamanho do corpo da requisição não informado";
     case 413:
         return "Corpo da requisição grande demais";
     case 414:

@@ -32,8 +32,9 @@ std::string refusalText(int status);
 bool jsonNestedDeeperThan(std::string_view text, int limit);
 
 // The TLS server or the plain one, its connections read through the limits above: an oversized
-// head is answered 431, an oversized body 413 and a request that misses its deadline 408, and
-// the connection is then closed.
+// head is answered 431, an oversized body 413, a body without a length 411, one framed two ways
+// or sent where none is read 400, and a request that misses its deadline 408; the connection
+// is then closed.
 template <class Base>
 class Guarded : public Base {
 public:

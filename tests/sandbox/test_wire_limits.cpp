@@ -157,6 +157,7 @@ private slots:
                        {"oversized", 413, 413},
                        {"chunked oversized", 413, 400},
                        {"length and chunked", 400, 400},
+                       {"no length", 411, 0},
                        {"header count", 431, 431},
                        {"header size", 431, 431},
                        {"request line size", 431, 431}};
@@ -195,6 +196,8 @@ private slots:
             const std::string body = chunked(R"({"email":"x"})", 4), smuggled = "GET /private/v1/users/list HTTP/1.1\r\n\r\n";
             request = head(m, p, s, "Content-Length: " + std::to_string(body.size()) + "\r\nTransfer-Encoding: chunked\r\n\r\n")
                       + body + smuggled;
+        } else if (attack == QLatin1String("no length")) {
+            request = head(m, p, s, "\r\n") + R"({"start_amount":1})";
         } else if (attack == QLatin1String("header count")) {
             std::string flood;
             for (int i = 0; i < 500; ++i)
