@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "money.h"
 #include "tokens.h"
+#include "wire.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,8 +18,6 @@
 
 namespace brisqa::sandbox {
 
-namespace {
-
 Json errorBody(const std::string &text)
 {
     Json body = Json::object();
@@ -27,6 +26,8 @@ Json errorBody(const std::string &text)
     body["error"] = text;
     return body;
 }
+
+namespace {
 
 std::optional<std::int64_t> parseInteger(const std::string &text)
 {
@@ -147,6 +148,9 @@ void Api::handle(const httplib::Request &req, httplib::Response &res, Access acc
             call.companyId = *company;
         }
         if (req.method == "POST" || req.method == "PUT") {
+            // The parser and the value it builds recurse once per level.
+            if (jsonNestedDeeperThan(req.body, kMaxJsonDepth))
+                invalid("JSON aninhado demais no corpo da requisição");
             call.body = Json::parse(req.body, nullptr, false);
             if (call.body.is_discarded() || !call.body.is_object())
                 invalid("JSON inválido no corpo da requisição");

@@ -20,6 +20,9 @@ struct HttpError {
     std::string text;
 };
 
+// The body of a refusal: {"messages": [text], "message": text, "error": text}.
+Json errorBody(const std::string &text);
+
 [[noreturn]] inline void refuse(int status, std::string text) { throw HttpError{status, std::move(text)}; }
 [[noreturn]] inline void invalid(std::string text) { refuse(422, std::move(text)); }
 [[noreturn]] inline void notFound(std::string text) { refuse(404, std::move(text)); }
@@ -79,6 +82,9 @@ private:
     std::string m_scheme;
     std::atomic<int> m_dropSaleAnswers{0};
 };
+
+// Request bodies nested deeper than this are refused before they are parsed.
+constexpr int kMaxJsonDepth = 64;
 
 // Closes the connection of the request being served without answering it (the test hook
 // above); the answer written afterwards goes nowhere. Answers false where it cannot (the answer

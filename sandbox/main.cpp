@@ -20,11 +20,14 @@ void onSignal(int)
 int usage(const char *program, int code)
 {
     std::fprintf(code ? stderr : stdout,
-                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE] [--test-drop-after-sale N]\n"
+                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE]\n"
+                 "          [--head-timeout S] [--request-timeout S] [--test-drop-after-sale N]\n"
                  "  --port N        port on 127.0.0.1 (default 8088; 0 picks a free one)\n"
                  "  --db FILE       SQLite file (default brisqa-sandbox.db)\n"
                  "  --reset         recreate the demo data\n"
                  "  --tls-cert FILE, --tls-key FILE   serve HTTPS with this certificate and key\n"
+                 "  --head-timeout S     seconds a request's headers may take to arrive (default 10)\n"
+                 "  --request-timeout S  seconds a whole request may take to arrive (default 30)\n"
                  "  --test-drop-after-sale N   for tests only: store the next N sales and close their\n"
                  "                             connections without answering\n",
                  program);
@@ -53,7 +56,7 @@ int main(int argc, char **argv)
         } else if (arg == "--help" || arg == "-h") {
             return usage(argv[0], 0);
         } else if (arg == "--port" || arg == "--db" || arg == "--tls-cert" || arg == "--tls-key"
-                   || arg == "--test-drop-after-sale") {
+                   || arg == "--test-drop-after-sale" || arg == "--head-timeout" || arg == "--request-timeout") {
             const char *v = value();
             if (!v)
                 return usage(argv[0], 2);
@@ -69,6 +72,11 @@ int main(int argc, char **argv)
                 if (count < 0)
                     return usage(argv[0], 2);
                 options.dropSaleAnswers = static_cast<int>(count);
+            } else if (arg == "--head-timeout" || arg == "--request-timeout") {
+                const long seconds = whole(v, 3600);
+                if (seconds < 1)
+                    return usage(argv[0], 2);
+                (arg == "--head-timeout" ? options.wire.headTimeout : options.wire.requestTimeout) = std::chrono::seconds(seconds);
             } else if (arg == "--tls-cert") {
                 options.tlsCert = v;
             } else {

@@ -19,14 +19,14 @@ Sandbox::Sandbox(const Options &options) : m_options(options)
 
     const bool tls = !options.tlsCert.empty() && !options.tlsKey.empty();
     if (tls) {
-        auto server = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+        auto server = std::make_unique<GuardedTlsServer>(options.wire, options.tlsCert.c_str(), options.tlsKey.c_str());
         if (!server->is_valid())
             throw std::runtime_error("cannot load the TLS certificate or key");
         m_server = std::move(server);
     } else {
-        m_server = std::make_unique<httplib::Server>();
+        m_server = std::make_unique<GuardedServer>(options.wire);
     }
-    m_server->set_payload_max_length(options.maxBodyBytes);
+    m_server->set_payload_max_length(options.wire.maxBodyBytes);
     m_server->set_read_timeout(10, 0);
     m_server->set_write_timeout(10, 0);
     m_server->set_keep_alive_max_count(1000);
@@ -35,14 +35,7 @@ Sandbox::Sandbox(const Options &options) : m_options(options)
     m_server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
-        std::string text = res.status == 404   ? "Recurso não encontrado"
-                           : res.status == 413 ? "Corpo da requisição grande demais"
-                                               : "Requisição inválida";
-        Json body = Json::object();
-        body["messages"] = Json::array({text});
-        body["message"] = text;
-        body["error"] = text;
-        res.set_content(body.dump(), "application/json; charset=utf-8");
+        res.set_content(errorBody(refusalText(res.status)).dump(), "application/json; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
     }));
     m_api = std::make_unique<Api>(*m_db, *m_server, tls ? "https" : "http");

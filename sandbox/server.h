@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db.h"
+#include "wire.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ struct Options {
     std::string dbPath;           // the SQLite file
     bool reset = false;           // recreate the demo data
     std::string tlsCert, tlsKey;  // both set: HTTPS
-    std::size_t maxBodyBytes = 2 * 1024 * 1024;
+    // Sizes, deadlines and workers of the connections (the body limit among them).
+    WireLimits wire;
     // Test hook, off unless asked for: the next N sale posts are answered by closing the
     // connection once the sale is stored (a counter that never sees its answer).
     int dropSaleAnswers = 0;

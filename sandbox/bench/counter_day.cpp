@@ -2,11 +2,18 @@
 // loads the catalogue, records its share of the sales (two payments each), checks the cashier
 // position now and then and reloads the day's history. Prints requests per second and the
 // latency percentiles of the replay (sign-in, a deliberately slow password hash, apart).
+// With `slow` above 0, that many connections trickle request headers a line a second all along
+// (each starting again once the server cuts it off), as clients on a bad line would.
 //
-//   bench_sandbox_counter_day [clients=4] [sales=500]
+//   bench_sandbox_counter_day [clients=4] [sales=500] [slow=0]
 #include "server.h"
 
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,12 +72,40 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(index, values.size() - 1)];
 }
 
+// One slow client: sends a request line, then a header line a second until the server answers
+// or closes, and starts over; until `stop`. Answers how many times it was cut off.
+int trickle(int port, const std::atomic<bool> &stop)
+{
+    int cutOff = 0;
+    while (!stop) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval second{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            const std::string line = "POST /auth/v1/signin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+            char c;
+            while (!stop && ::recv(fd, &c, 1, MSG_PEEK) < 0)
+                ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            if (!stop)
+                ++cutOff;
+        }
+        ::close(fd);
+    }
+    return cutOff;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int clients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     const int sales = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+    const int slow = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
     const auto dir = std::filesystem::temp_directory_path() / ("brisqa-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
@@ -91,6 +126,14 @@ int main(int argc, char **argv)
     opener.headers = {{"Authorization", token}, {"X-Company-Id", company}, {"X-Origin", "PDV_DESKTOP"}};
     opener.send("POST", "/private/v1/cashiers", R"({"start_amount": 200.0})", false);
     const long long cashier = opener.send("GET", "/private/v1/cashiers/check_cashier", {}, false)["content"]["id"];
+
+    std::atomic<bool> stopSlow{false};
+    std::atomic<int> cutOff{0};
+    std::vector<std::thread> slowThreads;
+    for (int i = 0; i < slow; ++i)
+        slowThreads.emplace_back([&] { cutOff += trickle(port, stopSlow); });
+    if (slow > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(2)); // all of them mid-request first
 
     std::vector<Client> pool;
     for (int i = 0; i < clients; ++i)
@@ -144,6 +187,9 @@ int main(int argc, char **argv)
     for (auto &t : threads)
         t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stopSlow = true;
+    for (auto &t : slowThreads)
+        t.join();
     sandbox.stop();
     server.join();
 
@@ -164,7 +210,10 @@ int main(int argc, char **argv)
     for (const auto &[kind, values] : kinds)
         std::printf("  %-48s n %4zu  p50 %6.2f  p99 %6.2f  max %6.2f\n", kind.c_str(), values.size(), percentile(values, 0.5),
                     percentile(values, 0.99), percentile(values, 1.0));
-    std::printf("sign-in ms (password hash, apart): p50 %.1f\n", percentile(signinMs, 0.5));
+    std::printf("sign-in ms (password hash, apart): p50 %.1f  max %.1f\n", percentile(signinMs, 0.5),
+                percentile(signinMs, 1.0));
+    if (slow > 0)
+        std::printf("slow connections: %d open throughout, cut off %d times\n", slow, cutOff.load());
     std::printf("failed requests: %d\n", failures);
     std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;

@@ -9,6 +9,12 @@
 
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,10 +84,15 @@ class Served {
 public:
     // `dropSaleAnswers`: the test hook of Options, off by default.
     explicit Served(int dropSaleAnswers = 0)
+        : Served([dropSaleAnswers](Options &options) { options.dropSaleAnswers = dropSaleAnswers; })
+    {
+    }
+    // `adjust` changes the options before the sandbox is made (limits, deadlines).
+    explicit Served(const std::function<void(Options &)> &adjust)
     {
         Options options;
         options.port = 0;
-        options.dropSaleAnswers = dropSaleAnswers;
+        adjust(options);
         options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db")).toStdString();
         m_sandbox = std::make_unique<Sandbox>(options);
         m_port = m_sandbox->bind();
@@ -187,6 +198,22 @@ inline std::int64_t openCashier(Session &s, double start = 100.0)
         return check.body["content"]["id"];
     s.post("/private/v1/cashiers", {{"start_amount", start}});
     return s.get("/private/v1/cashiers/check_cashier").body["content"]["id"];
+}
+
+// A raw connection to the sandbox on loopback, for requests no HTTP client would send; -1 when
+// it cannot connect.
+inline int connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The day's query form the client sends ("yyyy-MM-dd 00:00:00.000", percent-encoded).

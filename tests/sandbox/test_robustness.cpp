@@ -7,11 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace brisqa::sandbox::testing;
 
@@ -124,12 +120,8 @@ private slots:
         const std::string body = saleBody(cashier, 3, {{"Service", service["id"], 50.0}}, {{methodId(s, "PIX"), 50.0}}).dump();
         const auto sales = served.db().scalar("SELECT COUNT(*) FROM sales");
         for (int round = 0; round < 3; ++round) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(served.port()));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            const int fd = connectLoopback(served.port());
+            QVERIFY(fd >= 0);
             const std::string request = "POST /private/v1/pos HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                                         "X-Company-Id: " + std::to_string(s.companyId) + "\r\nAuthorization: " + s.token
                                         + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"
@@ -175,6 +167,16 @@ private slots:
         // Picture addresses follow the scheme the client used.
         const Json user = Json::parse(signin->body)["content"]["user"];
         QVERIFY(user["avatar_url"].get<std::string>().rfind("https://", 0) == 0);
+        // The request limits hold over TLS too, and the server goes on answering.
+        httplib::Headers flood;
+        for (int i = 0; i < 500; ++i)
+            flood.emplace("X-Flood-" + std::to_string(i), "1");
+        auto flooded = client.Get("/ws/01001000/json/", flood);
+        QVERIFY(flooded);
+        QCOMPARE(flooded->status, 431);
+        auto again = client.Get("/ws/01001000/json/");
+        QVERIFY(again);
+        QCOMPARE(again->status, 200);
         // Plain HTTP is not answered on the TLS port.
         httplib::Client plain("127.0.0.1", port);
         auto refused = plain.Get("/ws/01001000/json/");
