@@ -20,11 +20,13 @@ void onSignal(int)
 int usage(const char *program, int code)
 {
     std::fprintf(code ? stderr : stdout,
-                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE] [--test-drop-after-sale N]\n"
+                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE] [--token-hours N]\n"
+                 "          [--test-drop-after-sale N]\n"
                  "  --port N        port on 127.0.0.1 (default 8088; 0 picks a free one)\n"
                  "  --db FILE       SQLite file (default brisqa-sandbox.db)\n"
                  "  --reset         recreate the demo data\n"
                  "  --tls-cert FILE, --tls-key FILE   serve HTTPS with this certificate and key\n"
+                 "  --token-hours N hours a sign-in's token acts (default 12, 1 to 8760)\n"
                  "  --test-drop-after-sale N   for tests only: store the next N sales and close their\n"
                  "                             connections without answering\n",
                  program);
@@ -53,7 +55,7 @@ int main(int argc, char **argv)
         } else if (arg == "--help" || arg == "-h") {
             return usage(argv[0], 0);
         } else if (arg == "--port" || arg == "--db" || arg == "--tls-cert" || arg == "--tls-key"
-                   || arg == "--test-drop-after-sale") {
+                   || arg == "--test-drop-after-sale" || arg == "--token-hours") {
             const char *v = value();
             if (!v)
                 return usage(argv[0], 2);
@@ -69,6 +71,11 @@ int main(int argc, char **argv)
                 if (count < 0)
                     return usage(argv[0], 2);
                 options.dropSaleAnswers = static_cast<int>(count);
+            } else if (arg == "--token-hours") {
+                const long hours = whole(v, 8760);
+                if (hours < 1)
+                    return usage(argv[0], 2);
+                options.tokenLifetimeMs = static_cast<std::int64_t>(hours) * 3600 * 1000;
             } else if (arg == "--tls-cert") {
                 options.tlsCert = v;
             } else {

@@ -22,6 +22,8 @@ struct Options {
     bool reset = false;           // recreate the demo data
     std::string tlsCert, tlsKey;  // both set: HTTPS
     std::size_t maxBodyBytes = 2 * 1024 * 1024;
+    // How long a session token acts after its sign-in.
+    std::int64_t tokenLifetimeMs = 12LL * 3600 * 1000;
     // Test hook, off unless asked for: the next N sale posts are answered by closing the
     // connection once the sale is stored (a counter that never sees its answer).
     int dropSaleAnswers = 0;
