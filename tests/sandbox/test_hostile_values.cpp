@@ -16,6 +16,8 @@ Json snapshot(Served &served, Session &s)
     Json out = Json::object();
     for (const char *table : {"sales", "sale_items", "sale_payments", "entries", "cashiers", "tokens"})
         out[table] = served.db().scalar(std::string("SELECT COUNT(*) FROM ") + table);
+    out["adjusts"] = served.db().scalar("SELECT COUNT(*) FROM adjusts");
+    out["stock"] = served.db().row("SELECT TOTAL(available) AS t, COUNT(*) AS n FROM items");
     out["password"] = served.db().row("SELECT password_hash FROM users WHERE id = 1")["password_hash"];
     const Answer open = s.get("/private/v1/cashiers/check_cashier");
     if (open.status == 200)
@@ -126,6 +128,33 @@ private slots:
                 target.replace(at, 4, id);
         }
         refusedAndStillServing(served, s, method, target, body.toStdString(), status);
+    }
+
+    void stock_data()
+    {
+        QTest::addColumn<QString>("path"); // "{id}" stands for a product
+        QTest::addColumn<QString>("body");
+        const QString adjust = QStringLiteral("/private/v1/adjusts/{id}");
+        const QString good = QStringLiteral(R"("id":{id},"reason":"Contagem","operator":"true")");
+        QTest::newRow("adjust 9.2e18 in") << adjust << "{" + good + R"(,"quantity":9200000000000000000})";
+        QTest::newRow("adjust a million and one") << adjust << "{" + good + R"(,"quantity":1000001})";
+        QTest::newRow("adjust negative") << adjust << "{" + good + R"(,"quantity":-5})";
+        QTest::newRow("adjust as text") << adjust << "{" + good + R"(,"quantity":"5"})";
+        const QString material = QStringLiteral("/materials");
+        QTest::newRow("material huge") << material
+                                       << R"({"material":{"name":"Luvas","initial_quantity":1e15,"minimum_quantity":0}})";
+        QTest::newRow("material minimum negative")
+            << material << R"({"material":{"name":"Luvas","initial_quantity":1,"minimum_quantity":-1}})";
+    }
+    void stock()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        Served served;
+        Session s = served.operatorSession();
+        const QString id = QString::number(item(s, "Product", "Gel Fixador")["id"].get<std::int64_t>());
+        refusedAndStillServing(served, s, QStringLiteral("POST"), QString(path).replace(QLatin1String("{id}"), id).toStdString(),
+                               QString(body).replace(QLatin1String("{id}"), id).toStdString(), 422);
     }
 
     void lists_data()
