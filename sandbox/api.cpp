@@ -182,6 +182,9 @@ std::optional<std::int64_t> optInt(const Json &object, const char *key)
     const Json &v = member(object, key);
     if (v.is_null())
         return std::nullopt;
+    // An unsigned JSON number above the largest signed one would wrap into a negative id.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        invalid(std::string("Campo inválido: ") + key);
     if (v.is_number_integer())
         return v.get<std::int64_t>();
     if (v.is_number_float()) {

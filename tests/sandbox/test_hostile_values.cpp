@@ -62,6 +62,7 @@ private slots:
         QTest::newRow("company as text") << company << R"({"company_id":"2"})" << 422;
         QTest::newRow("company huge") << company << R"({"company_id":1e300})" << 422;
         QTest::newRow("company past 64 bits") << company << R"({"company_id":99999999999999999999})" << 422;
+        QTest::newRow("company 2^64 - 1") << company << R"({"company_id":18446744073709551615})" << 422;
         QTest::newRow("company fractional") << company << R"({"company_id":1.5})" << 422;
         QTest::newRow("company negative") << company << R"({"company_id":-1})" << 401;
         const QString password = QStringLiteral("/private/v1/users/change_password");
