@@ -138,8 +138,8 @@ void Api::handle(const httplib::Request &req, httplib::Response &res, Access acc
                 refuse(401, "Não autorizado");
             Json session = m_db.row(
                 "SELECT t.user_id, t.company_id FROM tokens t JOIN memberships m ON m.user_id = t.user_id "
-                "AND m.company_id = ? WHERE t.digest = ?",
-                {*company, sha256Hex(token)});
+                "AND m.company_id = ? WHERE t.digest = ? AND t.created_ms > ?",
+                {*company, sha256Hex(token), nowMs() - m_tokenLifetimeMs});
             if (session.is_null())
                 refuse(401, "Não autorizado");
             if (access == Access::Private && session["company_id"].get<std::int64_t>() != *company)
@@ -186,6 +186,9 @@ std::optional<std::int64_t> optInt(const Json &object, const char *key)
     const Json &v = member(object, key);
     if (v.is_null())
         return std::nullopt;
+    // An unsigned JSON number above the largest signed one would wrap into a negative id.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        invalid(std::string("Campo inválido: ") + key);
     if (v.is_number_integer())
         return v.get<std::int64_t>();
     if (v.is_number_float()) {
@@ -226,6 +229,41 @@ std::optional<double> optAmount(const Json &object, const char *key)
             return d;
     }
     invalid(std::string("Campo inválido: ") + key);
+}
+
+namespace {
+
+std::int64_t centsOrRefuse(double value, const char *key)
+{
+    const auto cents = boundedCents(value);
+    if (!cents)
+        invalid(std::string("Valor fora do limite: ") + key);
+    return *cents;
+}
+
+} // namespace
+
+std::int64_t needCents(const Json &object, const char *key) { return centsOrRefuse(needNumber(object, key), key); }
+
+std::int64_t needAmountCents(const Json &object, const char *key)
+{
+    return centsOrRefuse(needAmount(object, key), key);
+}
+
+std::optional<std::int64_t> optAmountCents(const Json &object, const char *key)
+{
+    const auto v = optAmount(object, key);
+    if (!v)
+        return std::nullopt;
+    return centsOrRefuse(*v, key);
+}
+
+std::int64_t needThousandths(const Json &object, const char *key)
+{
+    const auto v = boundedThousandths(needAmount(object, key));
+    if (!v)
+        invalid(std::string("Valor fora do limite: ") + key);
+    return *v;
 }
 
 double needAmount(const Json &object, const char *key)
@@ -294,6 +332,14 @@ std::optional<double> queryAmount(const Call &call, const char *name)
     if (!v)
         invalid(std::string("Parâmetro inválido: ") + name);
     return v;
+}
+
+std::optional<std::int64_t> queryCents(const Call &call, const char *name)
+{
+    const auto v = queryAmount(call, name);
+    if (!v)
+        return std::nullopt;
+    return centsOrRefuse(*v, name);
 }
 
 DayPeriod queryPeriod(const Call &call)

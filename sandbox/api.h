@@ -73,6 +73,9 @@ public:
     void dropSaleAnswers(int count) { m_dropSaleAnswers = count; }
     // Whether this sale answer is one to drop; counts it down.
     bool takeSaleAnswerDrop();
+    // How long a session token acts after its sign-in (Options::tokenLifetimeMs).
+    void setTokenLifetimeMs(std::int64_t ms) { m_tokenLifetimeMs = ms; }
+    std::int64_t tokenLifetimeMs() const { return m_tokenLifetimeMs; }
 
 private:
     void handle(const httplib::Request &req, httplib::Response &res, Access access, const Handler &handler);
@@ -81,6 +84,7 @@ private:
     httplib::Server &m_server;
     std::string m_scheme;
     std::atomic<int> m_dropSaleAnswers{0};
+    std::int64_t m_tokenLifetimeMs = 12LL * 3600 * 1000;
 };
 
 // Request bodies nested deeper than this are refused before they are parsed.
@@ -100,6 +104,12 @@ double needNumber(const Json &object, const char *key);
 // A JSON number or decimal text (values the client echoes from answers "as received").
 double needAmount(const Json &object, const char *key);
 std::optional<double> optAmount(const Json &object, const char *key);
+// The same read into cents (or thousandths of a quantity): 422 naming the key when the value is
+// beyond kMaxCents (kMaxThousandths). needCents takes a JSON number only, like needNumber.
+std::int64_t needCents(const Json &object, const char *key);
+std::int64_t needAmountCents(const Json &object, const char *key);
+std::optional<std::int64_t> optAmountCents(const Json &object, const char *key);
+std::int64_t needThousandths(const Json &object, const char *key);
 std::string needText(const Json &object, const char *key, bool nonEmpty = false);
 std::optional<std::string> optText(const Json &object, const char *key);
 const Json &needObject(const Json &object, const char *key);
@@ -107,6 +117,7 @@ const Json &needArray(const Json &object, const char *key);
 // A query value read as an integer / a money amount; 422 when present and not one.
 std::optional<std::int64_t> queryInt(const Call &call, const char *name);
 std::optional<double> queryAmount(const Call &call, const char *name);
+std::optional<std::int64_t> queryCents(const Call &call, const char *name);
 // The days of "start_date" and "end_date" (the dated lists and the report); 422 unless both
 // are dates.
 struct DayPeriod {

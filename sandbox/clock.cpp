@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,11 +68,17 @@ bool validDate(int y, int m, int d)
 
 } // namespace
 
+namespace {
+std::atomic<std::int64_t> g_shiftMs{0};
+}
+
 std::int64_t nowMs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + g_shiftMs.load();
 }
+
+void shiftClockMs(std::int64_t ms) { g_shiftMs += ms; }
 
 std::string localStamp(std::int64_t ms) { return format(ms, false); }
 std::string utcStamp(std::int64_t ms) { return format(ms, true); }

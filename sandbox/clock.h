@@ -10,6 +10,9 @@ namespace brisqa::sandbox {
 
 // Milliseconds since the epoch.
 std::int64_t nowMs();
+// Moves the sandbox's clock forward (or back) for the whole process, so that tests can let
+// hours pass: token expiry, sign-in locks. Zero by default.
+void shiftClockMs(std::int64_t ms);
 
 // Service time stamp in the machine's local time with its offset: 2024-05-01T12:30:15.250-03:00.
 std::string localStamp(std::int64_t ms);

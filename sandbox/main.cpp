@@ -20,7 +20,7 @@ void onSignal(int)
 int usage(const char *program, int code)
 {
     std::fprintf(code ? stderr : stdout,
-                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE]\n"
+                 "Usage: %s [--port N] [--db FILE] [--reset] [--tls-cert FILE --tls-key FILE] [--token-hours N]\n"
                  "          [--head-timeout S] [--request-timeout S] [--test-drop-after-sale N]\n"
                  "  --port N        port on 127.0.0.1 (default 8088; 0 picks a free one)\n"
                  "  --db FILE       SQLite file (default brisqa-sandbox.db)\n"
@@ -28,6 +28,7 @@ int usage(const char *program, int code)
                  "  --tls-cert FILE, --tls-key FILE   serve HTTPS with this certificate and key\n"
                  "  --head-timeout S     seconds a request's headers may take to arrive (default 10)\n"
                  "  --request-timeout S  seconds a whole request may take to arrive (default 30)\n"
+                 "  --token-hours N hours a sign-in's token acts (default 12, 1 to 8760)\n"
                  "  --test-drop-after-sale N   for tests only: store the next N sales and close their\n"
                  "                             connections without answering\n",
                  program);
@@ -56,7 +57,8 @@ int main(int argc, char **argv)
         } else if (arg == "--help" || arg == "-h") {
             return usage(argv[0], 0);
         } else if (arg == "--port" || arg == "--db" || arg == "--tls-cert" || arg == "--tls-key"
-                   || arg == "--test-drop-after-sale" || arg == "--head-timeout" || arg == "--request-timeout") {
+                   || arg == "--test-drop-after-sale" || arg == "--head-timeout" || arg == "--request-timeout"
+                   || arg == "--token-hours") {
             const char *v = value();
             if (!v)
                 return usage(argv[0], 2);
@@ -77,6 +79,11 @@ int main(int argc, char **argv)
                 if (seconds < 1)
                     return usage(argv[0], 2);
                 (arg == "--head-timeout" ? options.wire.headTimeout : options.wire.requestTimeout) = std::chrono::seconds(seconds);
+            } else if (arg == "--token-hours") {
+                const long hours = whole(v, 8760);
+                if (hours < 1)
+                    return usage(argv[0], 2);
+                options.tokenLifetimeMs = static_cast<std::int64_t>(hours) * 3600 * 1000;
             } else if (arg == "--tls-cert") {
                 options.tlsCert = v;
             } else {

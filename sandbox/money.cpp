@@ -1,12 +1,58 @@
 #include "money.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
 namespace brisqa::sandbox {
 
 std::int64_t toCents(double value) { return std::llround(value * 100.0); }
+
+namespace {
+
+// value × scale rounded, when it lies within ±limit.
+std::optional<std::int64_t> scaled(double value, double scale, std::int64_t limit)
+{
+    // The comparison is made on the double before any conversion: converting 1e300 (or NaN)
+    // to an integer is undefined.
+    if (!std::isfinite(value) || std::fabs(value) * scale > static_cast<double>(limit))
+        return std::nullopt;
+    return std::llround(value * scale);
+}
+
+} // namespace
+
+std::optional<std::int64_t> boundedCents(double value) { return scaled(value, 100.0, kMaxCents); }
+std::optional<std::int64_t> boundedThousandths(double value) { return scaled(value, 1000.0, kMaxThousandths); }
+
+std::optional<std::int64_t> checkedAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::int64_t> checkedMul(std::int64_t a, std::int64_t b)
+{
+    std::int64_t out = 0;
+    if (__builtin_mul_overflow(a, b, &out))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::int64_t> lineGrossCents(std::int64_t priceCents, std::int64_t thousandths)
+{
+    const auto product = checkedMul(priceCents, thousandths);
+    // The smallest 64-bit value has no positive counterpart to round.
+    if (!product || *product == INT64_MIN)
+        return std::nullopt;
+    const auto magnitude = checkedAdd(*product < 0 ? -*product : *product, 500);
+    if (!magnitude)
+        return std::nullopt;
+    return *product < 0 ? -(*magnitude / 1000) : *magnitude / 1000;
+}
 
 std::string centsText(std::int64_t cents)
 {

@@ -3,6 +3,9 @@
 #include "clock.h"
 #include "money.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace brisqa::sandbox {
 
 namespace {
@@ -29,9 +32,9 @@ std::int64_t cashMethodId(Db &db, std::int64_t companyId)
                      {companyId}, -1);
 }
 
-double startAmountOf(const Call &call)
+std::int64_t startCentsOf(const Call &call)
 {
-    const double amount = needNumber(call.body, "start_amount");
+    const std::int64_t amount = needCents(call.body, "start_amount");
     if (amount < 0)
         invalid("Valor de abertura não pode ser negativo");
     return amount;
@@ -54,13 +57,13 @@ Reply check(Api &api, Call &call)
 Reply open(Api &api, Call &call)
 {
     Db &db = api.db();
-    const double amount = startAmountOf(call);
+    const std::int64_t amount = startCentsOf(call);
     Transaction tx(db);
     if (openCashierId(db, call.companyId))
         invalid("Já existe um caixa aberto");
     const std::string now = localStamp(nowMs());
     db.exec("INSERT INTO cashiers (company_id, opened_by, start_cents, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-            {call.companyId, call.userId, toCents(amount), now, now});
+            {call.companyId, call.userId, amount, now, now});
     const std::int64_t id = db.lastInsertId();
     tx.commit();
     return answer(201, {{"id", id}});
@@ -70,12 +73,12 @@ Reply changeStart(Api &api, Call &call)
 {
     Db &db = api.db();
     const std::int64_t id = call.pathId();
-    const double amount = startAmountOf(call);
+    const std::int64_t amount = startCentsOf(call);
     Transaction tx(db);
     Json c = ownCashier(db, call, id);
     if (!c["closed_at"].is_null())
         invalid("Caixa fechado");
-    db.exec("UPDATE cashiers SET start_cents = ?, updated_at = ? WHERE id = ?", {toCents(amount), localStamp(nowMs()), id});
+    db.exec("UPDATE cashiers SET start_cents = ?, updated_at = ? WHERE id = ?", {amount, localStamp(nowMs()), id});
     tx.commit();
     return answer(200, {{"id", id}});
 }
@@ -83,8 +86,8 @@ Reply changeStart(Api &api, Call &call)
 Reply close(Api &api, Call &call)
 {
     Db &db = api.db();
-    auto end = queryAmount(call, "end_amount");
-    auto deposit = queryAmount(call, "deposit");
+    auto end = queryCents(call, "end_amount");
+    auto deposit = queryCents(call, "deposit");
     if (!end || !deposit)
         invalid("Parâmetros obrigatórios: end_amount e deposit");
     if (*end < 0 || *deposit < 0)
@@ -97,7 +100,7 @@ Reply close(Api &api, Call &call)
     const std::string now = localStamp(nowMs());
     db.exec("UPDATE cashiers SET closed_by = ?, end_cents = ?, deposit_cents = ?, note = ?, closed_at = ?, updated_at = ? "
             "WHERE id = ?",
-            {call.userId, toCents(*end), toCents(*deposit), note.empty() ? SqlValue(nullptr) : SqlValue(note), now, now, *id});
+            {call.userId, *end, *deposit, note.empty() ? SqlValue(nullptr) : SqlValue(note), now, now, *id});
     tx.commit();
     return answer(200, {{"id", *id}});
 }
@@ -197,8 +200,8 @@ Reply postEntry(Api &api, Call &call)
     Db &db = api.db();
     const std::int64_t categoryId = needInt(call.body, "category_id");
     const std::string description = optText(call.body, "description").value_or("");
-    const double amount = needNumber(call.body, "amount");
-    if (toCents(amount) <= 0)
+    const std::int64_t amount = needCents(call.body, "amount");
+    if (amount <= 0)
         invalid("Valor deve ser maior que zero");
     Transaction tx(db);
     Json category = db.row("SELECT kind FROM categories WHERE id = ? AND company_id = ?", {categoryId, call.companyId});
@@ -213,7 +216,7 @@ Reply postEntry(Api &api, Call &call)
     db.exec("INSERT INTO entries (company_id, cashier_id, category_id, payment_method_id, kind, operation, amount_cents, "
             "description, created_by, created_at, created_day, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {call.companyId, *cashier, categoryId, cash < 0 ? SqlValue(nullptr) : SqlValue(cash), kind,
-             std::string(kind == "COMPLEMENT" ? "C" : "D"), toCents(amount),
+             std::string(kind == "COMPLEMENT" ? "C" : "D"), amount,
              description.empty() ? SqlValue(nullptr) : SqlValue(description), call.userId, localStamp(now), localDay(now),
              localStamp(now)});
     const std::int64_t id = db.lastInsertId();
@@ -293,7 +296,14 @@ Json positionJson(Db &db, const Call &call, std::int64_t cashierId)
     out["end_amount"] = c["end_cents"].is_null() ? Json(nullptr) : Json(centsText(c["end_cents"]));
     // What the drawer should hold: the start amount and the cash received, with top-ups in and
     // withdrawals and expenses out.
-    out["closing"] = centsText(start + cash + complement - pickup - outgoing);
+    // Every figure is bounded where it comes in, but a day of them is still summed with a check:
+    // a drawer that cannot be summed is a fault to report, not a number to make up.
+    std::optional<std::int64_t> closing = start;
+    for (const std::int64_t in : {cash, complement, -pickup, -outgoing})
+        closing = closing ? checkedAdd(*closing, in) : std::nullopt;
+    if (!closing)
+        throw std::overflow_error("cashier closing amount out of range");
+    out["closing"] = centsText(*closing);
     out["deposit"] = c["deposit_cents"].is_null() ? Json(nullptr) : Json(centsText(c["deposit_cents"]));
     out["note"] = c["note"];
     out["payments"] = payments;

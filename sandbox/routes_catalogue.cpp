@@ -195,6 +195,10 @@ Reply materials(Api &api, Call &call)
     return Reply{200, {{"materials", list}}};
 }
 
+// Stock figures are kept as REAL: a count beyond a million units is a typing slip (or worse),
+// and one beyond 2^53 could not even be held exactly.
+constexpr std::int64_t kMaxStockUnits = kMaxThousandths / 1000;
+
 Reply createMaterial(Api &api, Call &call)
 {
     const Json &m = needObject(call.body, "material");
@@ -203,6 +207,8 @@ Reply createMaterial(Api &api, Call &call)
     const std::int64_t minimum = needInt(m, "minimum_quantity");
     if (initial < 0)
         invalid("Quantidade inicial negativa");
+    if (initial > kMaxStockUnits || minimum < 0 || minimum > kMaxStockUnits)
+        invalid("Quantidade fora do limite");
     Db &db = api.db();
     Transaction tx(db);
     db.exec("INSERT INTO items (company_id, type, name, available, minimum_quantity, unit) "
@@ -225,6 +231,8 @@ Reply adjust(Api &api, Call &call)
     const std::int64_t quantity = needInt(call.body, "quantity");
     if (quantity <= 0)
         invalid("Quantidade deve ser maior que zero");
+    if (quantity > kMaxStockUnits)
+        invalid("Quantidade fora do limite");
     const std::string status = optText(call.body, "status").value_or("DONE");
     if (status != "DONE")
         invalid("Campo inválido: status");

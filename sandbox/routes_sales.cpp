@@ -126,12 +126,17 @@ Reply listSales(Api &api, Call &call)
     // The page is read in a fixed number of queries (see saleJsons), under one lock.
     std::lock_guard lock(db.mutex());
     const std::int64_t count = db.scalar("SELECT COUNT(*) FROM sales WHERE " + where, params);
-    auto pageParams = params;
-    pageParams.push_back(perPage);
-    pageParams.push_back((page - 1) * perPage);
+    // A page past the last one is empty. The offset is checked: an overflowed one would come
+    // out negative, which SQLite reads as no offset at all, answering the first page again.
+    const auto offset = checkedMul(page - 1, perPage);
     std::vector<std::int64_t> ids;
-    for (const Json &row : db.rows("SELECT id FROM sales WHERE " + where + " ORDER BY id DESC LIMIT ? OFFSET ?", pageParams))
-        ids.push_back(row["id"]);
+    if (offset && *offset < count) {
+        auto pageParams = params;
+        pageParams.push_back(perPage);
+        pageParams.push_back(*offset);
+        for (const Json &row : db.rows("SELECT id FROM sales WHERE " + where + " ORDER BY id DESC LIMIT ? OFFSET ?", pageParams))
+            ids.push_back(row["id"]);
+    }
     Json list = Json::array();
     for (Json &sale : saleJsons(db, call, ids))
         list.push_back(std::move(sale));

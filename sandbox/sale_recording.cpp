@@ -19,10 +19,15 @@ struct ItemLine {
     std::string type;
     std::int64_t itemId;
     Json stored; // the catalogue row
-    double price, qty, discount, subtotal;
+    std::int64_t priceCents, qty /* thousandths */, discountCents, subtotalCents, grossCents;
     std::string discountReason;
     std::vector<ItemLine> children;
 };
+
+[[noreturn]] void badLine(const std::string &why, std::int64_t itemId)
+{
+    invalid(why + " no item " + std::to_string(itemId));
+}
 
 ItemLine readLine(Db &db, std::int64_t companyId, const Json &element, bool child)
 {
@@ -35,22 +40,50 @@ ItemLine readLine(Db &db, std::int64_t companyId, const Json &element, bool chil
                          {line.itemId, companyId, line.type});
     if (line.stored.is_null() || line.type == "Material")
         invalid("Item não encontrado: " + std::to_string(line.itemId));
-    line.price = needAmount(element, "price");
-    line.qty = needAmount(element, "qty");
-    line.discount = optAmount(element, "discount").value_or(0.0);
-    line.subtotal = needAmount(element, "subtotal");
+    line.priceCents = needAmountCents(element, "price");
+    line.qty = needThousandths(element, "qty");
+    line.discountCents = optAmountCents(element, "discount").value_or(0);
+    line.subtotalCents = needAmountCents(element, "subtotal");
     line.discountReason = optText(element, "discount_reason").value_or("");
-    if (line.qty <= 0 || line.price < 0 || line.discount < 0 || line.subtotal < 0)
-        invalid("Quantidade ou valores inválidos no item " + std::to_string(line.itemId));
-    if (line.type == "Combo" && !child) {
+    if (line.qty <= 0 || line.priceCents < 0 || line.discountCents < 0 || line.subtotalCents < 0)
+        badLine("Quantidade ou valores inválidos", line.itemId);
+    // The price is the catalogue's: the counter has no way to sell at another one.
+    if (line.priceCents != line.stored["price_cents"].get<std::int64_t>())
+        badLine("Preço diferente do cadastro", line.itemId);
+    const auto gross = lineGrossCents(line.priceCents, line.qty);
+    if (!gross || *gross > kMaxCents)
+        badLine("Valor fora do limite", line.itemId);
+    line.grossCents = *gross;
+    if (child) {
+        // A combo's component carries no discount of its own, and its subtotal is its share of
+        // the combo's price, which the combo line already counts.
+        if (line.discountCents != 0)
+            badLine("Desconto inválido", line.itemId);
+        return line;
+    }
+    if (line.discountCents > line.grossCents)
+        badLine("Desconto maior que o valor", line.itemId);
+    if (line.subtotalCents != line.grossCents - line.discountCents)
+        badLine("Subtotal difere de quantidade × preço − desconto", line.itemId);
+    if (line.type == "Combo") {
         for (const Json &c : needArray(element, "children_attributes")) {
             ItemLine childLine = readLine(db, companyId, c, true);
             if (optInt(c, "parent_id").value_or(line.itemId) != line.itemId)
                 invalid("Campo inválido: parent_id");
-            if (childLine.type == "Combo")
-                invalid("Combo dentro de combo não é permitido");
             line.children.push_back(std::move(childLine));
         }
+        // The components are the combo's own, in its order, each qty times the combo's.
+        const auto components = db.rows("SELECT child_id, qty FROM combo_children WHERE combo_id = ? ORDER BY position",
+                                        {line.itemId});
+        bool same = components.size() == line.children.size();
+        for (std::size_t i = 0; same && i < components.size(); ++i) {
+            const auto per = boundedThousandths(components[i]["qty"].get<double>());
+            const auto qty = per ? checkedMul(*per, line.qty) : std::nullopt;
+            same = components[i]["child_id"].get<std::int64_t>() == line.children[i].itemId && qty
+                   && *qty == line.children[i].qty * 1000;
+        }
+        if (!same)
+            badLine("Componentes diferentes do combo", line.itemId);
     }
     return line;
 }
@@ -63,7 +96,8 @@ void storeLine(Db &db, std::int64_t saleId, const ItemLine &line, std::optional<
             "discount_reason, unit, ncm, cfop, origin_id, csosn, pis, cofins, position) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {saleId, parentRow ? SqlValue(*parentRow) : SqlValue(nullptr), line.itemId, line.type,
-             s["name"].get<std::string>(), line.qty, line.price, line.discount, line.subtotal, line.discountReason,
+             s["name"].get<std::string>(), line.qty / 1000.0, line.priceCents / 100.0, line.discountCents / 100.0,
+             line.subtotalCents / 100.0, line.discountReason,
              s["unit"].get<std::string>(), s["ncm"].is_null() ? SqlValue(nullptr) : SqlValue(s["ncm"].get<std::string>()),
              s["cfop"].is_null() ? SqlValue(nullptr) : SqlValue(s["cfop"].get<std::string>()),
              s["origin_id"].get<std::int64_t>(),
@@ -73,7 +107,7 @@ void storeLine(Db &db, std::int64_t saleId, const ItemLine &line, std::optional<
              static_cast<std::int64_t>(position)});
     const std::int64_t rowId = db.lastInsertId();
     if (line.type == "Product" && stock == StockMovement::Apply)
-        db.exec("UPDATE items SET available = COALESCE(available, 0) - ? WHERE id = ?", {line.qty, line.itemId});
+        db.exec("UPDATE items SET available = COALESCE(available, 0) - ? WHERE id = ?", {line.qty / 1000.0, line.itemId});
     int childPosition = 0;
     for (const ItemLine &c : line.children)
         storeLine(db, saleId, c, rowId, childPosition++, stock);
@@ -116,12 +150,12 @@ std::int64_t recordSale(Db &db, const SaleAuthor &author, const Json &body, Stoc
     const std::int64_t cashierId = needInt(b, "cashier_id");
     const auto customerId = optInt(b, "customer_id");
     const auto salesmanId = optInt(b, "salesman_id");
-    std::int64_t total = toCents(needNumber(b, "total"));
-    const std::int64_t subtotal = toCents(needNumber(b, "subtotal"));
-    std::int64_t discount = toCents(needNumber(b, "discount"));
+    const std::int64_t total = needCents(b, "total");
+    const std::int64_t subtotal = needCents(b, "subtotal");
+    const std::int64_t discount = needCents(b, "discount");
     if (total < 0 || subtotal < 0 || discount < 0)
         invalid("Valores negativos não são permitidos");
-    if (std::llabs(subtotal - discount - total) > 1)
+    if (subtotal - discount != total)
         invalid("Total difere de subtotal menos desconto");
 
     std::vector<ItemLine> lines;
@@ -129,19 +163,20 @@ std::int64_t recordSale(Db &db, const SaleAuthor &author, const Json &body, Stoc
         lines.push_back(readLine(db, author.companyId, e, false));
     if (lines.empty())
         invalid("A venda não tem itens");
-    std::int64_t linesTotal = 0, lineDiscounts = 0;
+    // The sale's subtotal is the sum of quantity × price of its lines, and its discount holds
+    // their discounts plus any discount on the whole sale; nothing else may lower the total.
+    std::optional<std::int64_t> gross = 0, lineDiscounts = 0;
     for (const ItemLine &l : lines) {
-        linesTotal += toCents(l.subtotal);
-        lineDiscounts += toCents(l.discount);
+        gross = gross ? checkedAdd(*gross, l.grossCents) : std::nullopt;
+        lineDiscounts = lineDiscounts ? checkedAdd(*lineDiscounts, l.discountCents) : std::nullopt;
     }
-    // A discount on the whole sale comes on top of the item discounts: the lines then add up
-    // to the total plus that part of the discount.
-    const std::int64_t saleDiscount = std::max<std::int64_t>(discount - lineDiscounts, 0);
-    if (std::llabs(linesTotal - (total + saleDiscount)) > static_cast<std::int64_t>(lines.size()))
-        invalid("Total difere da soma dos itens");
+    if (!gross || !lineDiscounts || *gross != subtotal)
+        invalid("Subtotal difere da soma dos itens");
+    if (discount < *lineDiscounts)
+        invalid("Desconto menor que a soma dos descontos dos itens");
 
     std::vector<PaymentLine> payments;
-    std::int64_t paid = 0;
+    std::optional<std::int64_t> paid = 0;
     for (const Json &p : needArray(b, "sale_payments")) {
         if (!p.is_object())
             invalid("Campo inválido: sale_payments");
@@ -152,7 +187,7 @@ std::int64_t recordSale(Db &db, const SaleAuthor &author, const Json &body, Stoc
         if (method.is_null())
             invalid("Forma de pagamento não encontrada");
         line.sefaz = method["sefaz_id"];
-        line.cents = toCents(needNumber(p, "amount"));
+        line.cents = needCents(p, "amount");
         if (line.cents <= 0)
             invalid("Valor de pagamento deve ser maior que zero");
         line.parcels = readParcels(p);
@@ -160,28 +195,28 @@ std::int64_t recordSale(Db &db, const SaleAuthor &author, const Json &body, Stoc
         line.flagId = optInt(p, "payment_method_flag_id");
         if (line.flagId && db.scalar("SELECT COUNT(*) FROM card_flags WHERE id = ?", {*line.flagId}) == 0)
             invalid("Bandeira não encontrada");
-        paid += line.cents;
+        paid = paid ? checkedAdd(*paid, line.cents) : std::nullopt;
         payments.push_back(std::move(line));
     }
     if (payments.empty())
         invalid("A venda não tem pagamentos");
-    // Change comes out of the cash payments; a shortfall (a discount given on the whole sale)
-    // lowers the total, so that what was received is what the sale is worth.
-    if (paid > total) {
-        std::int64_t change = paid - total;
-        for (auto it = payments.rbegin(); it != payments.rend() && change > 0; ++it) {
-            if (it->sefaz != kCashSefazCode)
-                continue;
-            const std::int64_t taken = std::min(change, it->cents - 1);
-            it->cents -= taken;
-            change -= taken;
-        }
-        if (change > 0)
-            invalid("Pagamento maior que o total só é possível em dinheiro");
-    } else if (paid < total) {
-        discount += total - paid;
-        total = paid;
+    if (!paid)
+        invalid("Valor fora do limite: sale_payments");
+    // What was received covers the total exactly, or more in cash: the change comes out of the
+    // cash payments. A shortfall is not a discount the counter forgot to mention: the discount
+    // on the whole sale is part of "discount", and the total already has it taken off.
+    if (*paid < total)
+        invalid("Pagamentos menores que o total da venda");
+    std::int64_t change = *paid - total;
+    for (auto it = payments.rbegin(); it != payments.rend() && change > 0; ++it) {
+        if (it->sefaz != kCashSefazCode)
+            continue;
+        const std::int64_t taken = std::min(change, it->cents - 1);
+        it->cents -= taken;
+        change -= taken;
     }
+    if (change > 0)
+        invalid("Pagamento maior que o total só é possível em dinheiro");
 
     db.exec("INSERT INTO sales (company_id, cashier_id, customer_id, salesman_id, created_by_id, total_cents, "
             "subtotal_cents, discount_cents, status, source, created_at, created_day) "

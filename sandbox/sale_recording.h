@@ -24,8 +24,11 @@ struct SaleAuthor {
 
 // Records the sale of a POST /private/v1/pos body inside the caller's transaction and answers
 // its id. The caller has checked the cashier, the customer and the salesman; the amounts, lines
-// and payments are checked here (422 with the reason). Change comes out of the cash payments;
-// a shortfall becomes a discount on the whole sale.
+// and payments are checked here (422 with the reason), all of them before anything is written:
+// every amount within kMaxCents, each line at its catalogue price with a subtotal of quantity ×
+// price − discount to the cent, a combo's components its own, the sale's subtotal the lines'
+// sum and its total subtotal − discount. The payments cover the total; change comes out of the
+// cash payments, and a shortfall is refused.
 std::int64_t recordSale(Db &db, const SaleAuthor &author, const Json &body,
                         StockMovement stock = StockMovement::Apply);
 

@@ -40,6 +40,7 @@ Sandbox::Sandbox(const Options &options) : m_options(options)
     }));
     m_api = std::make_unique<Api>(*m_db, *m_server, tls ? "https" : "http");
     m_api->dropSaleAnswers(options.dropSaleAnswers);
+    m_api->setTokenLifetimeMs(options.tokenLifetimeMs);
     registerSession(*m_api);
     registerCatalogue(*m_api);
     registerCustomers(*m_api);

@@ -24,6 +24,8 @@ struct Options {
     std::string tlsCert, tlsKey;  // both set: HTTPS
     // Sizes, deadlines and workers of the connections (the body limit among them).
     WireLimits wire;
+    // How long a session token acts after its sign-in.
+    std::int64_t tokenLifetimeMs = 12LL * 3600 * 1000;
     // Test hook, off unless asked for: the next N sale posts are answered by closing the
     // connection once the sale is stored (a counter that never sees its answer).
     int dropSaleAnswers = 0;

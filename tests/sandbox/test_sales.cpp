@@ -98,14 +98,20 @@ private slots:
         QCOMPARE(s.del("/private/v1/pos/" + std::to_string(sale["id"].get<std::int64_t>()) + "?reason_for_cancel=x").status, 422);
     }
 
-    void shortPaymentBecomesADiscountOfTheSale()
+    void shortPaymentIsRefusedUnlessTheDiscountSaysSo()
     {
-        // The payment screen's discount on the whole sale is not sent: what was paid is what the sale is worth.
+        // 45 paid for a service of 50: refused as it is, taken once the 5 are sent as the
+        // discount on the whole sale (the total then already has them taken off).
         Served served;
         Session s = served.operatorSession();
         const std::int64_t cashier = openCashier(s);
         const Json service = item(s, "Service", "Escova");
         Json body = saleBody(cashier, 3, {{"Service", service["id"], 50.0}}, {{methodId(s, "PIX"), 45.0}});
+        const auto sales = rows(served, "sales");
+        QCOMPARE(s.post("/private/v1/pos", body).status, 422);
+        QCOMPARE(rows(served, "sales"), sales);
+        body["discount"] = 5.0;
+        body["total"] = 45.0;
         Answer a = s.post("/private/v1/pos", body);
         QCOMPARE(a.status, 201);
         QCOMPARE(a.body["content"]["sale"]["total"].get<double>(), 45.0);
@@ -163,6 +169,40 @@ private slots:
         QTest::newRow("unknown card flag") << "/sale_payments/0/payment_method_flag_id" << "999999";
         QTest::newRow("customer of no one") << "/customer_id" << "424242";
         QTest::newRow("salesman of another company") << "/salesman_id" << "8";
+        // The lines add up, at the catalogue's prices; the sale adds up its lines.
+        QTest::newRow("price not the catalogue's") << "/sale_items/0/price" << "1.0";
+        QTest::newRow("line subtotal a cent off") << "/sale_items/0/subtotal" << "79.99";
+        QTest::newRow("line discount above its value") << "/sale_items/0/discount" << "81.0";
+        QTest::newRow("subtotal not the lines'") << "/subtotal" << "90.0";
+        QTest::newRow("total a cent off") << "/total" << "79.99";
+        QTest::newRow("paid a cent short") << "/sale_payments/0/amount" << "79.99";
+        // Wrong types, huge and negative numbers (a total of 9.2e16 once stored a negative one).
+        QTest::newRow("total 9.2e16") << "/total" << "9.2e16";
+        QTest::newRow("total 1e300") << "/total" << "1e300";
+        QTest::newRow("total beyond a double") << "/total" << "1e400";
+        QTest::newRow("total negative") << "/total" << "-80";
+        QTest::newRow("total true") << "/total" << "true";
+        QTest::newRow("subtotal huge") << "/subtotal" << "9.2e16";
+        QTest::newRow("discount negative") << "/discount" << "-10";
+        QTest::newRow("cashier as text") << "/cashier_id" << R"("abc")";
+        QTest::newRow("cashier huge") << "/cashier_id" << "1e300";
+        QTest::newRow("customer an object") << "/customer_id" << "{}";
+        QTest::newRow("items a text") << "/sale_items" << R"("x")";
+        QTest::newRow("item a number") << "/sale_items/0" << "7";
+        QTest::newRow("item id past 64 bits") << "/sale_items/0/item_id" << "99999999999999999999";
+        QTest::newRow("qty huge") << "/sale_items/0/qty" << "1e300";
+        QTest::newRow("qty negative") << "/sale_items/0/qty" << "-1";
+        QTest::newRow("qty a list") << "/sale_items/0/qty" << "[1]";
+        QTest::newRow("price huge") << "/sale_items/0/price" << "1e300";
+        QTest::newRow("price negative") << "/sale_items/0/price" << "-80";
+        QTest::newRow("line discount negative") << "/sale_items/0/discount" << "-5";
+        QTest::newRow("line subtotal huge") << "/sale_items/0/subtotal" << "9.2e16";
+        QTest::newRow("payment 9.2e16") << "/sale_payments/0/amount" << "9.2e16";
+        QTest::newRow("payment negative") << "/sale_payments/0/amount" << "-80";
+        QTest::newRow("payment zero") << "/sale_payments/0/amount" << "0";
+        QTest::newRow("payment method as text") << "/sale_payments/0/company_payment_method_id" << R"("1")";
+        QTest::newRow("parcels negative") << "/sale_payments/0/parcels" << R"("-3")";
+        QTest::newRow("flag fractional") << "/sale_payments/0/payment_method_flag_id" << "1.5";
     }
     void badSalesAreRefusedAndWriteNothing()
     {
@@ -174,19 +214,78 @@ private slots:
         const Json service = item(s, "Service", "Corte Feminino");
         Json body = saleBody(cashier, 3, {{"Service", service["id"], 80.0}}, {{methodId(s, "Cartão de Débito"), 80.0}});
         const Json::json_pointer at(pointer.toStdString());
-        if (value == QLatin1String("-"))
+        std::string text;
+        if (value == QLatin1String("-")) {
             body[at.parent_pointer()].erase(at.back());
-        else
-            body[at] = Json::parse(value.toStdString());
+            text = body.dump();
+        } else {
+            // The value goes in as text: some (1e400) are JSON no parser here would hold.
+            body[at] = "@value@";
+            text = body.dump();
+            text.replace(text.find("\"@value@\""), 9, value.toStdString());
+        }
         const auto sales = rows(served, "sales"), items = rows(served, "sale_items"), payments = rows(served, "sale_payments"),
                    entries = rows(served, "entries");
-        Answer a = s.post("/private/v1/pos", body);
+        Answer a = s.send("POST", "/private/v1/pos", text);
         QCOMPARE(a.status, 422);
         QVERIFY(a.body["messages"].is_array() && !a.body["messages"].empty());
         QCOMPARE(rows(served, "sales"), sales);
         QCOMPARE(rows(served, "sale_items"), items);
         QCOMPARE(rows(served, "sale_payments"), payments);
         QCOMPARE(rows(served, "entries"), entries);
+        // The cashier's position still answers, and the next good sale goes through.
+        QCOMPARE(s.get("/private/v1/cashiers/" + std::to_string(cashier)).status, 200);
+        QCOMPARE(s.post("/private/v1/pos", saleBody(cashier, 3, {{"Service", service["id"], 80.0}},
+                                                    {{methodId(s, "Cartão de Débito"), 80.0}}))
+                     .status,
+                 201);
+    }
+
+    void comboComponentsAreTheCombosOwn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a component left out") << "drop";
+        QTest::newRow("another item in its place") << "swap";
+        QTest::newRow("qty not times the combo's") << "qty";
+        QTest::newRow("component price changed") << "price";
+        QTest::newRow("component discounted") << "discount";
+        QTest::newRow("under another combo") << "parent";
+    }
+    void comboComponentsAreTheCombosOwn()
+    {
+        QFETCH(QString, change);
+        Served served;
+        Session s = served.operatorSession();
+        const std::int64_t cashier = openCashier(s);
+        const Json combo = item(s, "Combo", "Kit Cabelo Perfeito");
+        const Json other = item(s, "Product", "Gel Fixador");
+        Json children = Json::array();
+        for (const Json &c : combo["items"])
+            children.push_back({{"item_type", c["item"]["type"]}, {"item_id", c["item"]["id"]}, {"price", c["item"]["price"]},
+                                {"qty", 2 * c["qty"].get<double>()}, {"discount", 0}, {"subtotal", c["subtotal"]},
+                                {"parent_id", combo["id"]}});
+        const double price = std::stod(combo["price"].get<std::string>());
+        Json body = saleBody(cashier, 3, {{"Combo", combo["id"], price, 2, 0, children}}, {{methodId(s, "PIX"), 2 * price}});
+        Json &first = body["sale_items"][0]["children_attributes"][0];
+        if (change == QLatin1String("drop"))
+            body["sale_items"][0]["children_attributes"].erase(0);
+        else if (change == QLatin1String("swap"))
+            first = {{"item_type", "Product"}, {"item_id", other["id"]}, {"price", other["price"]}, {"qty", 2},
+                     {"discount", 0}, {"subtotal", other["price"]}, {"parent_id", combo["id"]}};
+        else if (change == QLatin1String("qty"))
+            first["qty"] = 1;
+        else if (change == QLatin1String("price"))
+            first["price"] = 0.01;
+        else if (change == QLatin1String("discount"))
+            first["discount"] = 1.0;
+        else
+            first["parent_id"] = other["id"];
+        const std::int64_t child = combo["items"][0]["item"]["id"];
+        const double stock = stockOf(served, child);
+        const auto sales = rows(served, "sales");
+        QCOMPARE(s.post("/private/v1/pos", body).status, 422);
+        QCOMPARE(rows(served, "sales"), sales);
+        QCOMPARE(stockOf(served, child), stock);
     }
 
     void noSaleWithoutAnOpenCashier()
@@ -229,6 +328,13 @@ private slots:
                      .body["content"]["total"]
                      .get<int>(),
                  0);
+        // A page past the last is empty, however far past (an offset that overflows included).
+        for (const char *page : {"3", "9223372036854775807"})
+            QCOMPARE(s.get("/private/v1/sales/list?paginates_per=100&start_date=" + dayQuery() + "&end_date=" + dayQuery()
+                           + "&page=" + page)
+                         .body["content"]["sales"]
+                         .size(),
+                     std::size_t(0));
         // The cashier's own sales.
         QCOMPARE(s.get("/private/v1/cashiers/" + std::to_string(cashier) + "/sales").body["content"].size(), std::size_t(105));
     }

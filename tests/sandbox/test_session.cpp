@@ -1,9 +1,31 @@
 // Sign-in, company change and the authorisation every private operation goes through.
+#include "clock.h"
 #include "sandbox_fixture.h"
+#include "tokens.h"
 
 #include <QTest>
 
 using namespace brisqa::sandbox::testing;
+
+namespace {
+
+// Lets time pass for the sandbox; it comes back when the test ends, whatever happens.
+class ClockShift {
+public:
+    void by(std::int64_t ms)
+    {
+        brisqa::sandbox::shiftClockMs(ms);
+        m_total += ms;
+    }
+    ~ClockShift() { brisqa::sandbox::shiftClockMs(-m_total); }
+
+private:
+    std::int64_t m_total = 0;
+};
+
+constexpr std::int64_t kMinute = 60'000, kHour = 60 * kMinute;
+
+} // namespace
 
 class SessionTest : public QObject {
     Q_OBJECT
@@ -117,6 +139,76 @@ private slots:
         QCOMPARE(served.db().scalar("SELECT COUNT(*) FROM cashiers WHERE closed_at IS NULL"), std::int64_t(0));
         // Reads are refused too.
         QCOMPARE(raw.Get("/private/v1/sales/1", headers)->status, 401);
+    }
+
+    void tokensExpireAfterTwelveHours()
+    {
+        Served served;
+        Session s = served.operatorSession();
+        ClockShift clock;
+        clock.by(11 * kHour + 59 * kMinute);
+        QCOMPARE(s.get("/private/v1/users/list").status, 200);
+        clock.by(2 * kMinute);
+        QCOMPARE(s.get("/private/v1/users/list").status, 401);
+        // A new sign-in acts again, and the expired token is gone from the table.
+        const std::string expired = s.token;
+        QCOMPARE(s.signIn("ana@brisqa.test", "demo1234").status, 201);
+        QCOMPARE(s.get("/private/v1/users/list").status, 200);
+        QCOMPARE(served.db().scalar("SELECT COUNT(*) FROM tokens WHERE digest = ?", {brisqa::sandbox::sha256Hex(expired)}),
+                 std::int64_t(0));
+    }
+
+    void passwordChangeEndsTheAccountsOtherSessions()
+    {
+        Served served;
+        Session changer = served.operatorSession();
+        Session other = served.operatorSession();
+        Session bruno = served.session();
+        QCOMPARE(bruno.signIn("bruno@brisqa.test", "demo1234").status, 201);
+        // A token of the same account for its other company goes too.
+        Session elsewhere = served.operatorSession();
+        elsewhere.companyId = 2;
+        elsewhere.token = elsewhere.post("/private/v1/users/change_company", {{"company_id", 2}}).body["content"];
+        QCOMPARE(elsewhere.get("/private/v1/users/list").status, 200);
+
+        QCOMPARE(changer.post("/private/v1/users/change_password", {{"password", "demo1234"}, {"new_password", "novasenha"}})
+                     .status,
+                 201);
+        QCOMPARE(changer.get("/private/v1/users/list").status, 200);
+        QCOMPARE(other.get("/private/v1/users/list").status, 401);
+        QCOMPARE(elsewhere.get("/private/v1/users/list").status, 401);
+        QCOMPARE(bruno.get("/private/v1/users/list").status, 200);
+    }
+
+    void repeatedWrongPasswordsLockTheAccountForGrowingTimes()
+    {
+        Served served;
+        Session s = served.session();
+        ClockShift clock;
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(s.signIn("ana@brisqa.test", "wrong").status, 401);
+        // Locked: even the right password waits (429, with its reason), whatever the case of the
+        // e-mail; another account is not touched.
+        Answer locked = s.signIn("ana@brisqa.test", "demo1234");
+        QCOMPARE(locked.status, 429);
+        QVERIFY(locked.body["message"].is_string());
+        QCOMPARE(s.signIn("ANA@brisqa.test", "demo1234").status, 429);
+        QCOMPARE(served.session().signIn("bruno@brisqa.test", "demo1234").status, 201);
+        // Unknown e-mails are counted alike, so that the answers do not tell which exist.
+        for (int i = 0; i < 6; ++i)
+            s.signIn("nobody@brisqa.test", "x");
+        QCOMPARE(s.signIn("nobody@brisqa.test", "x").status, 429);
+
+        // Half a minute later one more wrong password locks it for twice as long.
+        clock.by(31'000);
+        QCOMPARE(s.signIn("ana@brisqa.test", "wrong").status, 401);
+        clock.by(31'000);
+        QCOMPARE(s.signIn("ana@brisqa.test", "demo1234").status, 429);
+        clock.by(30'000);
+        QCOMPARE(s.signIn("ana@brisqa.test", "demo1234").status, 201);
+        // The right password cleared the count: a wrong one is a plain 401 again.
+        QCOMPARE(s.signIn("ana@brisqa.test", "wrong").status, 401);
+        QCOMPARE(s.signIn("ana@brisqa.test", "demo1234").status, 201);
     }
 
     void passwordChangeAndRecovery()
