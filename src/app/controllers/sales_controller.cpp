@@ -1,6 +1,7 @@
 #include "controllers/sales_controller.h"
 
 #include "shell/app_context.h"
+#include "routes/detached_flow.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "views/home/home_page.h"
@@ -84,9 +85,33 @@ QCoro::Task<bool> SalesController::create(Submission sale)
     }
 }
 
+namespace {
+
+// Issues the sale's document; the flow belongs to the navigator, not to any screen.
+void startIssue(AppContext &context, std::optional<qint64> saleId)
+{
+    if (!saleId || !context.navigator)
+        return;
+    startDetachedFlow(context.navigator, new SalesController(context),
+                      [id = *saleId](SalesController *controller) { return controller->emitNfe(id); });
+}
+
+// A new sale after the delay, unless the SAT's card says why no coupon was issued: then once
+// the operator has closed it.
+void newSaleAfterDelay(AppContext &context)
+{
+    QTimer::singleShot(kNewSaleDelayMs, context.navigator, [&context] {
+        if (QDialog *card = SalesController::satRefusalCard())
+            QObject::connect(card, &QDialog::finished, context.navigator, [&context] { SalesController::goToNewSale(context); });
+        else
+            SalesController::goToNewSale(context);
+    });
+}
+
+} // namespace
+
 void SalesController::showCompletion(std::optional<qint64> saleId)
 {
-    Q_UNUSED(saleId) // the fiscal document of the sale is issued from here once that flow exists
     Navigator *nav = m_context.navigator;
     if (!nav)
         return;
@@ -97,7 +122,11 @@ void SalesController::showCompletion(std::optional<qint64> saleId)
     if (autoIssue != false) {
         // Issued at once (when the company issues automatically) or not at all; the next sale
         // follows by itself.
-        SuccessCard::show(nav, done, kNewSaleDelayMs, [&ctx] { goToNewSale(ctx); });
+        auto *card = new SuccessCard(done, nav->window());
+        nav->push(card, Navigator::Outside::Stays);
+        if (autoIssue == true)
+            startIssue(ctx, saleId);
+        newSaleAfterDelay(ctx);
         return;
     }
     auto *card = new SuccessCard(done, nav->window());
@@ -113,9 +142,10 @@ void SalesController::showCompletion(std::optional<qint64> saleId)
         row->addWidget(b);
     }
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
-    connect(issue, &QPushButton::clicked, nav, [nav, card, &ctx] {
+    connect(issue, &QPushButton::clicked, nav, [card, &ctx, saleId] {
         card->accept();
-        QTimer::singleShot(kNewSaleDelayMs, nav, [&ctx] { goToNewSale(ctx); });
+        startIssue(ctx, saleId);
+        newSaleAfterDelay(ctx);
     });
     connect(next, &QPushButton::clicked, nav, [&ctx] { goToNewSale(ctx); });
     nav->push(card, Navigator::Outside::Stays);

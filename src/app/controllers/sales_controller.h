@@ -7,10 +7,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <QCoroTask>
 
 #include <optional>
+
+class QDialog;
 
 namespace brisqa {
 
@@ -75,6 +78,11 @@ public:
     QCoro::Task<> printCfe(Sale sale);
     // Prints the receipt without fiscal value of the sale.
     QCoro::Task<> printCupom(qint64 saleId);
+    // The SAT's card while it says why a coupon was not issued (nullptr otherwise): the move to
+    // a new sale waits until the operator has read it.
+    static QDialog *satRefusalCard();
+    // Whether an issue of that sale's document is under way.
+    static bool isIssuing(qint64 saleId);
 
 signals:
     // A call started or completed.
@@ -82,11 +90,17 @@ signals:
 
 private:
     void setSaleState(SaleState state);
+    void showMessage(const QString &text) const;
+    QCoro::Task<> emitCfe(qint64 saleId, Company company);
+    QCoro::Task<> emitNfce(qint64 saleId);
+    // Reports an issued CF-e to the service (saying whether it was synchronised), then prints it.
+    QCoro::Task<> reportAndPrint(Sale sale);
     void showCompletion(std::optional<qint64> saleId);
 
     AppContext &m_context;
     std::optional<Company> m_company;
     SaleState m_saleState = SaleState::Idle;
+    QPointer<QDialog> m_satCard; // the card with the SAT's message, while it is open
 };
 
 } // namespace brisqa

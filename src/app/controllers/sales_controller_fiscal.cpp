@@ -1,24 +1,392 @@
 #include "controllers/sales_controller.h"
 
+#include "printing/escpos/print_error.h"
+#include "printing/printer_controller.h"
+#include "routes/navigator.h"
+#include "shell/app_context.h"
+#include "shell/theme.h"
+#include "services/api_service.h"
+#include "services/cupom_service.h"
+#include "services/io_service.h"
+#include "services/nfc_service.h"
+#include "services/sat_service.h"
+#include "services/session_store.h"
+#include "services/xml_map_reader.h"
+#include "widgets/busy_card.h"
+#include "widgets/message_dialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QVBoxLayout>
+
 // The fiscal flows of the sales controller: issue, report and print.
+//
+// Every call to a device (the SAT library, the spooler) runs on the device thread while a busy
+// card is up, so the window keeps drawing however long the device takes. A sale's document is
+// issued once: a second issue of a sale whose issue is under way does nothing, and an
+// authorised CF-e is kept in its own file before anything else is tried, so that a later issue
+// of the same sale reports and prints the kept coupon instead of asking the SAT for another.
 namespace brisqa {
+
+namespace {
+
+// A CF-e shorter than this is no coupon: the SAT sends such stubs with its refusals.
+constexpr int kShortestCoupon = 100;
+
+QSet<qint64> &salesBeingIssued()
+{
+    static QSet<qint64> ids;
+    return ids;
+}
+
+QPointer<QDialog> &refusalCard()
+{
+    static QPointer<QDialog> card;
+    return card;
+}
+
+// Holds a sale's issue for as long as the flow runs.
+class IssueHold
+{
+public:
+    explicit IssueHold(qint64 saleId) : m_saleId(saleId), m_held(!salesBeingIssued().contains(saleId))
+    {
+        if (m_held)
+            salesBeingIssued().insert(saleId);
+    }
+    ~IssueHold()
+    {
+        if (m_held)
+            salesBeingIssued().remove(m_saleId);
+    }
+    IssueHold(const IssueHold &) = delete;
+    IssueHold &operator=(const IssueHold &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    qint64 m_saleId;
+    bool m_held;
+};
+
+// The authorised CF-e of a sale, kept beside the copy of the data sent to the SAT.
+QString keptCouponFileName(qint64 saleId)
+{
+    return QStringLiteral("sale_%1_cfe_autorizado.xml").arg(saleId);
+}
+
+IoService fiscalCopies(const AppContext &context)
+{
+    return context.fiscalCopiesFolder.isEmpty() ? IoService() : IoService(context.fiscalCopiesFolder);
+}
+
+bool hasProductItems(const Sale &sale)
+{
+    for (const SaleItem &item : sale.saleItems)
+        if (item.itemType == QLatin1String("Product") || item.itemType == QLatin1String("Combo"))
+            return true;
+    return false;
+}
+
+// The text of a JSON value the service may send as text or as a number.
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return {};
+}
+
+// What a kept CF-e says of itself: its access key, its number and cash register, and when it
+// was issued.
+bool readKeptCoupon(const QString &xml, Sale &sale)
+{
+    static const QRegularExpression key(QStringLiteral(R"re(Id="CFe(\d{44})")re"));
+    const QRegularExpressionMatch m = key.match(xml);
+    if (!m.hasMatch())
+        return false;
+    CfeInfo info;
+    try {
+        info = NfcService::getInfo(QString::fromLatin1(xml.toUtf8().toBase64()));
+    } catch (const ServiceError &) {
+        return false;
+    }
+    static const QRegularExpression day(QStringLiteral(R"(<dEmi>(\d{8})</dEmi>)"));
+    static const QRegularExpression time(QStringLiteral(R"(<hEmi>(\d{6})</hEmi>)"));
+    const QDateTime emitted = QDateTime::fromString(day.match(xml).captured(1) + time.match(xml).captured(1),
+                                                    QStringLiteral("yyyyMMddHHmmss"));
+    sale.authorizationXml = info.xml;
+    sale.invoiceNumber = info.invoiceNumber;
+    sale.invoiceSerie = info.invoiceSerie;
+    sale.emissionAt = emitted.isValid() ? emitted : info.emissionAt;
+    sale.accessKey = m.captured(1);
+    return true;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The card of the SAT's answer: its message under a check-circle, and "Fechar".
+QDialog *showSatCard(Navigator *nav, const QString &text)
+{
+    auto *card = new SuccessCard(text, nav->window());
+    card->setObjectName(QStringLiteral("satCard"));
+    auto *close = new QPushButton(QStringLiteral("Fechar"), card);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoDefault(false);
+    theme::setVariant(close, "outlined");
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    row->addStretch();
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
+    QObject::connect(close, &QPushButton::clicked, card, &QDialog::accept);
+    nav->push(card, Navigator::Outside::Closes);
+    return card;
+}
+
+} // namespace
+
+QDialog *SalesController::satRefusalCard()
+{
+    return refusalCard().data();
+}
+
+bool SalesController::isIssuing(qint64 saleId)
+{
+    return salesBeingIssued().contains(saleId);
+}
+
+void SalesController::showMessage(const QString &text) const
+{
+    if (m_context.navigator)
+        m_context.navigator->showMessageBar(text);
+}
 
 QCoro::Task<> SalesController::emitNfe(qint64 saleId)
 {
-    Q_UNUSED(saleId)
-    co_return;
+    const IssueHold hold(saleId);
+    if (!hold.held())
+        co_return;
+    const std::optional<Company> company = m_context.store.company();
+    if (company && company->state == QLatin1String("SP"))
+        co_await emitCfe(saleId, *company);
+    else
+        co_await emitNfce(saleId);
+}
+
+QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    std::unique_ptr<SatService> sat;
+    try {
+        sat = ctx.satLibraryFolder.isEmpty()
+            ? std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings)
+            : std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings,
+                                           ctx.satLibraryFolder);
+    } catch (const SatError &e) {
+        // Without its library nothing can be issued; the operator is told why.
+        showMessage(e.message());
+        co_return;
+    }
+    Sale sale;
+    try {
+        sale = co_await ctx.api.getSale(saleId);
+    } catch (const ServiceError &e) {
+        qWarning("Error fetching the sale to issue: %s", e.what());
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    // A coupon the SAT already authorised for this sale is reported and printed again, never
+    // issued a second time.
+    const IoService copies = fiscalCopies(ctx);
+    const QString kept = readText(copies.localFile(keptCouponFileName(saleId)));
+    if (!kept.isEmpty() && readKeptCoupon(kept, sale)) {
+        co_await reportAndPrint(sale);
+        co_return;
+    }
+    // The CF-e needs at least one product: a sale of services only would be refused.
+    if (!hasProductItems(sale))
+        co_return;
+
+    QString saleXml;
+    try {
+        saleXml = NfcService(company, ctx.settings).saleXml(sale);
+    } catch (const ServiceError &e) {
+        qWarning("Error composing the CF-e: %s", e.what());
+        co_return;
+    }
+    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Emitindo Cupom Fiscal..."))
+                                            : nullptr;
+    SatAnswer answer;
+    QString failure;
+    try {
+        answer = co_await sat->enviarDados(company.satActivationCode.value_or(QString()), saleXml);
+    } catch (const SatError &e) {
+        failure = e.message();
+    }
+    if (busy)
+        busy->finish();
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        showMessage(failure);
+        co_return;
+    }
+    const std::optional<QString> mensagem = answer.mensagem();
+    if (!mensagem) {
+        showMessage(QStringLiteral("SAT não está conectado."));
+        co_return;
+    }
+    if (ctx.navigator)
+        m_satCard = showSatCard(ctx.navigator, *mensagem);
+    const std::optional<QString> file = answer.arquivoCFeBase64();
+    if (!file || file->size() <= kShortestCoupon) {
+        // Not issued: the card says why, and stays until the operator has read it.
+        refusalCard() = m_satCard;
+        co_return;
+    }
+    showMessage(QStringLiteral("Cupom Fiscal Emitido com sucesso"));
+    CfeInfo info;
+    try {
+        info = NfcService::getInfo(*file);
+    } catch (const ServiceError &e) {
+        qWarning("Error reading the issued CF-e: %s", e.what());
+        co_return;
+    }
+    // Kept first: from here on the coupon exists on the device whatever happens to the rest.
+    copies.write(keptCouponFileName(saleId), info.xml);
+    sale.authorizationXml = info.xml;
+    sale.invoiceNumber = info.invoiceNumber;
+    sale.invoiceSerie = info.invoiceSerie;
+    sale.emissionAt = ctx.now();
+    sale.accessKey = answer.chaveConsulta().value_or(QString()).mid(3);
+    copies.write(IoService::saleFileName(saleId), saleXml);
+    co_await reportAndPrint(sale);
+}
+
+QCoro::Task<> SalesController::reportAndPrint(Sale sale)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    bool synchronised = false;
+    try {
+        const QJsonObject answer = co_await ctx.api.postIssueCfe(sale);
+        synchronised = answer.value(QStringLiteral("result")) == QLatin1String("success");
+    } catch (const ServiceError &e) {
+        qWarning("Error reporting the CF-e: %s", e.what());
+    }
+    if (!self)
+        co_return;
+    // The coupon is printed either way: it was issued, and the kept copy is reported again
+    // with the next issue of the sale.
+    showMessage(synchronised ? QStringLiteral("Cupom Fiscal Sincronizado com sucesso")
+                             : QStringLiteral("Cupom Fiscal não sincronizado"));
+    co_await printCfe(sale);
+}
+
+QCoro::Task<> SalesController::emitNfce(qint64 saleId)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    Sale sale;
+    QJsonObject content;
+    try {
+        sale = co_await ctx.api.getSale(saleId);
+        if (!self || !hasProductItems(sale))
+            co_return;
+        content = (co_await ctx.api.sendDanfe(saleId)).toObject();
+    } catch (const ServiceError &e) {
+        qWarning("Error issuing the NFC-e: %s", e.what());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    sale.authorizationXml = textOf(content.value(QStringLiteral("authorization_xml")));
+    sale.invoiceNumber = textOf(content.value(QStringLiteral("invoice_number")));
+    sale.invoiceSerie = textOf(content.value(QStringLiteral("invoice_serie")));
+    const QDateTime emitted = QDateTime::fromString(textOf(content.value(QStringLiteral("emission_at"))), Qt::ISODateWithMs);
+    if (emitted.isValid())
+        sale.emissionAt = emitted;
+    sale.accessKey = textOf(content.value(QStringLiteral("access_key")));
+    fiscalCopies(ctx).write(IoService::saleFileName(saleId), *sale.authorizationXml);
+    co_await printCfe(sale);
 }
 
 QCoro::Task<> SalesController::printCfe(Sale sale)
 {
-    Q_UNUSED(sale)
-    co_return;
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    // The card of the SAT's answer, when it is still up, gives way to the print.
+    if (m_satCard)
+        m_satCard->accept();
+    const std::optional<escpos::FiscalDocumentView> view = PrinterController::parseXml(sale.authorizationXml.value_or(QString()));
+    if (!view) {
+        showMessage(QStringLiteral("Erro ao processar o XML do Cupom Fiscal."));
+        co_return;
+    }
+    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Imprimindo Cupom Fiscal..."))
+                                            : nullptr;
+    QString failure;
+    try {
+        PrinterController printer([self](const QString &text) {
+            if (self)
+                self->showMessage(text);
+        }, ctx.receiptPrinter.toStdString());
+        co_await printer.printNFE(*view);
+    } catch (const PrintError &e) {
+        failure = e.displayText();
+    }
+    if (busy)
+        busy->finish();
+    if (!self)
+        co_return;
+    showMessage(failure.isEmpty() ? QStringLiteral("Cupom Fiscal impresso com sucesso.")
+                                  : QStringLiteral("Erro ao imprimir Cupom Fiscal: ") + failure);
 }
 
 QCoro::Task<> SalesController::printCupom(qint64 saleId)
 {
-    Q_UNUSED(saleId)
-    co_return;
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    QVariantMap receipt;
+    try {
+        const Sale sale = co_await ctx.api.getSale(saleId);
+        if (!self)
+            co_return;
+        receipt = xmlmap::read(CupomService(m_company.value_or(Company()), ctx.settings).saleXml(sale));
+    } catch (const ServiceError &e) {
+        qWarning("Error fetching the sale to print: %s", e.what());
+        co_return;
+    }
+    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Imprimindo recibo...")) : nullptr;
+    QString failure;
+    try {
+        PrinterController printer([self](const QString &text) {
+            if (self)
+                self->showMessage(text);
+        }, ctx.receiptPrinter.toStdString());
+        co_await printer.printCustomLayout(receipt);
+    } catch (const PrintError &e) {
+        failure = e.displayText();
+    }
+    if (busy)
+        busy->finish();
+    if (!self)
+        co_return;
+    showMessage(failure.isEmpty() ? QStringLiteral("Cupom Fiscal impresso com sucesso.")
+                                  : QStringLiteral("Erro ao imprimir Cupom Fiscal: ") + failure);
 }
 
 } // namespace brisqa

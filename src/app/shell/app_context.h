@@ -3,6 +3,7 @@
 #include "services/settings.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <functional>
 
@@ -22,6 +23,12 @@ struct AppContext {
     NetworkService &network;
     Navigator *navigator = nullptr;                      // set by BrisqaPDV
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); }; // the clock
+    // Where the fiscal devices are. Empty: the SAT libraries in "dlls" beside the executable,
+    // the copies of fiscal XML in the per-user application-data folder.
+    QString satLibraryFolder;
+    QString fiscalCopiesFolder;
+    // The receipt printer's queue.
+    QString receiptPrinter = QStringLiteral("PRINTER_BRISQA");
 };
 
 } // namespace brisqa
