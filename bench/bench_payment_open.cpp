@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -86,9 +85,7 @@ int main(int argc, char **argv)
     brisqa::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto one = reporter.times.find("BM_OpenPaymentOneRow");
-    const auto many = reporter.times.find("BM_OpenPayment300Rows");
-    if (one != reporter.times.end() && many != reporter.times.end() && one->second > 0)
-        std::printf("payment screen, 300 rows / 1 row (CPU time): %.2fx (target: under 2.00x)\n", many->second / one->second);
+    brisqa::bench::printRatio(reporter, "BM_OpenPayment300Rows", "BM_OpenPaymentOneRow",
+                              "payment screen, 300 rows / 1 row (CPU time)", "target: under 2.00x");
     return 0;
 }

@@ -4,6 +4,7 @@
 // per request. Prints the ratios of their wall times: QNetworkAccessManager does its HTTP work
 // on a thread of its own, which the CPU time of the benchmark thread would leave out.
 
+#include "loopback_server.h"
 #include "ratio_reporter.h"
 #include "services/http_client.h"
 
@@ -27,55 +28,25 @@
 
 namespace {
 
-// Answers every request with the same JSON; closes the connection when the request asks for it.
-class LoopbackServer
-{
-public:
-    LoopbackServer()
+// Answers every request with the same JSON: 20 products.
+struct Products {
+    Products()
     {
         QByteArray body = "{\"content\":[";
         for (int n = 0; n < 20; ++n)
             body += (n ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(n) + R"(,"name":"Corte feminino","amount":"120.00","stock":"12","active":true,"pad":"0123456789012345678901234567890123456789"})";
         body += "]}";
-        m_answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-                    m_pending.erase(socket);
-                    socket->deleteLater();
-                });
-                QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket] { serve(socket); });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
+        answer = brisqa::bench::LoopbackServer::jsonAnswer(body);
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/private/v1/products/list").arg(m_server.serverPort())); }
+    QUrl url() const { return QUrl(server.baseAddress() + QStringLiteral("/private/v1/products/list")); }
 
-private:
-    void serve(QTcpSocket *socket)
-    {
-        QByteArray &pending = m_pending[socket];
-        pending += socket->readAll();
-        for (qsizetype end = pending.indexOf("\r\n\r\n"); end >= 0; end = pending.indexOf("\r\n\r\n")) {
-            const bool close = pending.left(end).toLower().contains("connection: close");
-            pending.remove(0, end + 4);
-            socket->write(m_answer);
-            if (close) {
-                socket->disconnectFromHost();
-                return;
-            }
-        }
-    }
-
-    QTcpServer m_server;
-    QByteArray m_answer;
-    std::map<QTcpSocket *, QByteArray> m_pending;
+    QByteArray answer;
+    brisqa::bench::LoopbackServer server{[this](const QByteArray &) { return answer; }};
 };
 
-LoopbackServer &server()
+Products &server()
 {
-    static LoopbackServer s;
+    static Products s;
     return s;
 }
 

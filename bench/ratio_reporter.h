@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,5 +31,16 @@ public:
 private:
     Clock m_clock;
 };
+
+// Prints "<what>: 1.23x (<target>)", the time of `numerator` over that of `denominator`, when
+// both ran.
+inline void printRatio(const RatioReporter &reporter, const std::string &numerator, const std::string &denominator,
+                       const char *what, const char *target)
+{
+    const auto top = reporter.times.find(numerator);
+    const auto bottom = reporter.times.find(denominator);
+    if (top != reporter.times.end() && bottom != reporter.times.end() && bottom->second > 0)
+        std::printf("%s: %.2fx (%s)\n", what, top->second / bottom->second, target);
+}
 
 } // namespace brisqa::bench

@@ -1,5 +1,7 @@
 #include "controllers/sales_controller.h"
 
+#include "controllers/cfe_cancellation.h"
+
 #include "shell/app_context.h"
 #include "routes/detached_flow.h"
 #include "routes/navigator.h"
@@ -23,6 +25,8 @@ namespace brisqa {
 namespace {
 
 constexpr int kNewSaleDelayMs = 2000;
+// How long a success card of a recorded sale stays before it steps back.
+constexpr int kStepBackDelayMs = 2000;
 const QString kRetry = QStringLiteral("TENTAR NOVAMENTE");
 
 } // namespace
@@ -157,18 +161,76 @@ void SalesController::goToNewSale(AppContext &context)
         context.navigator->replaceAll(new HomePage(context, HomeScreen::Sale));
 }
 
+bool SalesController::cfeCancellable(const Sale &sale, const QDateTime &now)
+{
+    // How long after its emission the SAT still accepts the cancellation of a CF-e.
+    constexpr qint64 kWindowSecs = 3 * 3600 + 15 * 60;
+    return sale.hasProducts() && sale.emissionAt && !sale.deletedAt && now < sale.emissionAt->addSecs(kWindowSecs);
+}
+
+void SalesController::showOutcome(bool ok, const QString &success, const QString &failure)
+{
+    Navigator *nav = m_context.navigator;
+    if (!nav)
+        return;
+    if (ok)
+        SuccessCard::show(nav, success, kStepBackDelayMs);
+    else
+        MessageDialog::show(nav, QStringLiteral("Erro"), failure, QStringLiteral("Fechar"));
+}
+
 QCoro::Task<bool> SalesController::cancelSale(Sale sale, QString reason)
 {
-    Q_UNUSED(sale)
-    Q_UNUSED(reason)
-    co_return false;
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    emit updated();
+    if (cfeCancellable(sale, ctx.now())) {
+        // The device first: a sale whose coupon stays in force must not be cancelled on the
+        // service alone.
+        std::optional<QString> refused;
+        try {
+            co_await cancelCfe(ctx, sale, reason);
+        } catch (const ServiceError &e) {
+            qWarning("The CF-e of sale %lld was not cancelled: %s", sale.id.value_or(0), e.what());
+            refused = e.message();
+        }
+        if (!self)
+            co_return false;
+        if (refused) {
+            emit updated();
+            showOutcome(false, {}, *refused);
+            co_return false;
+        }
+    }
+    bool ok = false;
+    try {
+        ok = co_await ctx.api.cancelSale(sale.id.value_or(0), reason);
+    } catch (const ServiceError &e) {
+        qWarning("Error cancelling sale %lld: %s", sale.id.value_or(0), e.what());
+    }
+    if (!self)
+        co_return ok;
+    emit updated();
+    showOutcome(ok, QStringLiteral("Venda cancelada com sucesso!"), QStringLiteral("Não foi possivel cancelar a venda!"));
+    co_return ok;
 }
 
 QCoro::Task<bool> SalesController::nfeEmail(qint64 saleId, QString email)
 {
-    Q_UNUSED(saleId)
-    Q_UNUSED(email)
-    co_return false;
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    emit updated();
+    bool ok = false;
+    try {
+        ok = co_await ctx.api.sendEmailNFE(saleId, email);
+    } catch (const ServiceError &e) {
+        qWarning("Error sending the NFC-e of sale %lld by e-mail: %s", saleId, e.what());
+    }
+    if (!self)
+        co_return ok;
+    emit updated();
+    showOutcome(ok, QStringLiteral("NFE enviada com sucesso!"), QStringLiteral("Não foi possivel enviar, tente novamente!"));
+    co_return ok;
 }
 
 } // namespace brisqa

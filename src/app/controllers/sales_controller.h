@@ -67,9 +67,13 @@ public:
     // screen; callers that close their dialog hand the controller over with startDetachedFlow.
     // Cancels the sale: its CF-e at the SAT first when it may still be cancelled there (a sale
     // with products, issued less than 3 h 15 min ago, not cancelled), then on the service.
+    // A failure of the SAT step is shown as it was reported and the sale stays as it is.
     QCoro::Task<bool> cancelSale(Sale sale, QString reason);
     // Has the service e-mail the sale's NFC-e.
     QCoro::Task<bool> nfeEmail(qint64 saleId, QString email);
+    // Whether the sale's CF-e may still be cancelled at the SAT at `now`: a sale with products or
+    // combos, issued (it has an emission time), not cancelled, less than 3 h 15 min ago.
+    static bool cfeCancellable(const Sale &sale, const QDateTime &now);
 
     // The fiscal document of a sale (sales_controller_fiscal.cpp): issued through the SAT for a
     // company in "SP", by the service elsewhere, then printed. One issue per sale at a time.
@@ -96,6 +100,9 @@ private:
     // Reports an issued CF-e to the service (saying whether it was synchronised), then prints it.
     QCoro::Task<> reportAndPrint(Sale sale);
     void showCompletion(std::optional<qint64> saleId);
+    // The outcome of a call on a recorded sale: the success card, which steps back after two
+    // seconds, or the message dialog with `failure`.
+    void showOutcome(bool ok, const QString &success, const QString &failure);
 
     AppContext &m_context;
     std::optional<Company> m_company;

@@ -1,5 +1,7 @@
 #include "widgets/icons.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -209,6 +211,18 @@ void draw(QPainter &p, Kind kind, const QColor &c)
 
 QIcon icon(Kind kind, const QColor &color, int size)
 {
+    // Drawn once per kind, colour and size: lists show the same few icons on every row.
+    static QHash<quint64, QIcon> drawn;
+    // Pixmaps go with the application, not after it.
+    static const bool releasedAtExit = [] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QObject::destroyed, [] { drawn.clear(); });
+        return true;
+    }();
+    Q_UNUSED(releasedAtExit)
+    const quint64 key = (quint64(kind) << 48) | (quint64(quint16(size)) << 32) | color.rgba();
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
     QIcon result;
     for (qreal dpr : {1.0, 2.0}) {
         QPixmap pm(int(size * dpr), int(size * dpr));
@@ -221,6 +235,7 @@ QIcon icon(Kind kind, const QColor &color, int size)
         p.end();
         result.addPixmap(pm);
     }
+    drawn.insert(key, result);
     return result;
 }
 

@@ -105,6 +105,7 @@ void PagedTable::setPage(int page)
     m_page = qBound(0, page, pageCount() - 1);
     m_pages->setWindow(m_page * m_rowsPerPage, m_rowsPerPage);
     refresh();
+    emit pageShown();
 }
 
 QString PagedTable::rangeText() const

@@ -27,6 +27,10 @@ public:
     // "1–10 de 23"
     QString rangeText() const;
 
+signals:
+    // The rows of a page are in the view (after a page change and after the model changed).
+    void pageShown();
+
 private:
     class PageModel;
     void refresh();

@@ -2,6 +2,8 @@
 
 #include "models/json_read.h"
 
+#include <algorithm>
+
 namespace brisqa {
 
 namespace {
@@ -52,6 +54,13 @@ Sale Sale::fromJson(const QJsonValue &value)
     s.cashierId = idOfObject(r, "cashier");
     s.salesman = r.jsonObject("salesman");
     return s;
+}
+
+bool Sale::hasProducts() const
+{
+    return std::any_of(saleItems.begin(), saleItems.end(), [](const SaleItem &item) {
+        return item.itemType == QLatin1String("Product") || item.itemType == QLatin1String("Combo");
+    });
 }
 
 QList<Sale> Sale::listFromJson(const QJsonValue &value)

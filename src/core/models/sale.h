@@ -41,6 +41,9 @@ struct Sale {
     std::optional<QString> invoiceNumber;
     std::optional<QString> invoiceSerie;
 
+    // Whether a line is a product or a combo: only such a sale has a fiscal document to issue.
+    bool hasProducts() const;
+
     static Sale fromJson(const QJsonValue &value);
     static QList<Sale> listFromJson(const QJsonValue &value);
 

@@ -2,6 +2,7 @@
 
 #include "shell/app_context.h"
 #include "views/sales/sales_page.h"
+#include "views/sales_history/sales_show.h"
 
 namespace brisqa {
 
@@ -9,6 +10,7 @@ QWidget *makeHomeScreen(HomeScreen screen, AppContext &context)
 {
     switch (screen) {
     case HomeScreen::Sale: return new SalesPage(context);
+    case HomeScreen::SalesHistory: return new SalesShow(context);
     default:
         return nullptr;
     }

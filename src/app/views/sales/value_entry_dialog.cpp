@@ -17,7 +17,7 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
     setWindowTitle(title);
     setAccessibleName(title);
     setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = m_layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
 
@@ -77,6 +77,12 @@ QString ValueEntryDialog::errorText() const
     return m_error->text();
 }
 
+void ValueEntryDialog::addRowAboveButtons(QLayout *row)
+{
+    // The buttons are the last item of the layout.
+    m_layout->insertLayout(m_layout->count() - 1, row);
+}
+
 QString ValueEntryDialog::refusal(const QString &) const
 {
     return {};
@@ -85,7 +91,7 @@ QString ValueEntryDialog::refusal(const QString &) const
 void ValueEntryDialog::confirm()
 {
     const QString text = m_field->text();
-    const QString refused = text.isEmpty() ? emptyFieldText() : refusal(text);
+    const QString refused = text.isEmpty() ? m_emptyText : refusal(text);
     if (!refused.isEmpty()) {
         m_error->setText(refused);
         return;

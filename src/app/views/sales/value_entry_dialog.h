@@ -3,8 +3,10 @@
 #include <QDialog>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brisqa {
 
@@ -29,6 +31,10 @@ public:
 
 protected:
     ValueEntryDialog(const QString &title, const QString &line, const QString &suffix, QWidget *parent);
+    // What an empty field shows instead of emptyFieldText().
+    void setEmptyFieldText(const QString &text) { m_emptyText = text; }
+    // A row of the dialog's own between the error line and the buttons.
+    void addRowAboveButtons(QLayout *row);
     // Why a non-empty text cannot be confirmed, shown under the field while the dialog stays
     // open; "" when it can.
     virtual QString refusal(const QString &text) const;
@@ -36,6 +42,8 @@ protected:
     virtual void deliver(const QString &text) = 0;
 
 private:
+    QVBoxLayout *m_layout;
+    QString m_emptyText = emptyFieldText();
     QLineEdit *m_field;
     QLabel *m_error;
     QPushButton *m_close;
