@@ -347,6 +347,7 @@ void Navigator::showMessageBar(const QString &text, int msec)
     layoutOverlays();
     m_bar->raise();
     m_barTimer->start(msec);
+    emit messageShown(text);
 }
 
 QString Navigator::messageBarText() const

@@ -63,6 +63,8 @@ public:
 signals:
     void routeOpened(QWidget *route);
     void routeClosed(QWidget *route);
+    // A transient message went up.
+    void messageShown(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

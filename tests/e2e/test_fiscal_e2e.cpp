@@ -1,0 +1,318 @@
+// The fiscal flows from the client to the devices and the local back end: a CF-e issued by the
+// emulated SAT, reported to the sandbox and printed to a CUPS queue; an NFC-e issued by the
+// sandbox and printed; a report the sandbox refuses; and a SAT that refuses or takes its time.
+#include "sandbox/sandbox_fixture.h"
+
+#include "controllers/sales_controller.h"
+#include "core/printing/escpos_reading.h"
+#include "printing/escpos/fiscal_document.h"
+#include "printing/printer_controller.h"
+#include "routes/detached_flow.h"
+#include "routes/navigator.h"
+#include "shell/app_context.h"
+#include "shell/brisqa_pdv.h"
+#include "services/api_service.h"
+#include "services/network_service.h"
+#include "services/session_store.h"
+#include "support/cups_queue.h"
+#include "support/scratch_settings.h"
+#include "support/task_outcome.h"
+#include "widgets/busy_card.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brisqa;
+using namespace brisqa::test;
+using brisqa::sandbox::testing::Served;
+
+namespace {
+
+constexpr qint64 kSaoPaulo = 1;
+constexpr qint64 kRio = 2;
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The client against a sandbox, signed in to one of its companies, with a SAT library of the
+// test's choice, its own folder of fiscal copies and a CUPS queue of its own.
+struct FiscalRig {
+    explicit FiscalRig(qint64 company, const char *satLibrary = BRISQA_SAT_EMULATOR_PATH)
+        : settings(withService(served.port())), api(store, settings), network(false),
+          context{settings, store, api, network}, root(context), queue(QStringLiteral("BRISQA_FISCAL_E2E"))
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("dlls"));
+        QFile::copy(QString::fromUtf8(satLibrary), dir.filePath(QStringLiteral("dlls/SAT_EMULADOR.so")));
+        context.satLibraryFolder = dir.filePath(QStringLiteral("dlls"));
+        context.fiscalCopiesFolder = dir.filePath(QStringLiteral("copies"));
+        context.receiptPrinter = queue.name();
+        root.start();
+        root.window()->resize(1024, 768);
+        QObject::connect(root.navigator(), &Navigator::messageShown, [this](const QString &t) { messages << t; });
+        signedIn = outcomeOf(api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok();
+        store.setCompanyIdAndSelect(company);
+        if (company != kSaoPaulo)
+            signedIn = signedIn && outcomeOf(api.postChangeCompany(company)).ok();
+    }
+
+    static Settings withService(int port)
+    {
+        Settings s = Settings::defaults();
+        s.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        s.requestTimeoutSeconds = 30;
+        return s;
+    }
+
+    // A sale of one unit of the first product, paid in cash, in the company's open cashier.
+    std::optional<qint64> recordSale()
+    {
+        // No open cashier is answered as a failure of the check: open one then.
+        auto check = outcomeOf(api.checkCashier());
+        if (!check.ok() || check.value->isEmpty() || check.value->first().id == -1) {
+            const auto opened = outcomeOf(api.postNewCashier(100.0));
+            if (!opened.ok()) {
+                qWarning("No cashier opened: %s", qPrintable(opened.describe()));
+                return std::nullopt;
+            }
+            check = outcomeOf(api.checkCashier());
+            if (!check.ok() || check.value->isEmpty())
+                return std::nullopt;
+        }
+        const auto products = outcomeOf(api.getProducts());
+        const auto methods = outcomeOf(api.getPayment());
+        if (!products.ok() || products.value->isEmpty() || !methods.ok() || methods.value->isEmpty()) {
+            qWarning("No catalogue: %s %s", qPrintable(products.describe()), qPrintable(methods.describe()));
+            return std::nullopt;
+        }
+        const Product &p = products.value->first();
+        qint64 cash = *methods.value->first().id;
+        for (const Payment &m : *methods.value)
+            if (m.name == QLatin1String("Dinheiro"))
+                cash = *m.id;
+        const Money price = Money::fromDecimalText(p.price.value_or(QString())).value_or(Money());
+        const JsonNode line = JsonNode::object({{QStringLiteral("item_type"), QStringLiteral("Product")},
+                                                {QStringLiteral("item_id"), *p.id}, {QStringLiteral("price"), price.toJson()},
+                                                {QStringLiteral("qty"), 1.0}, {QStringLiteral("discount"), 0.0},
+                                                {QStringLiteral("subtotal"), price.toJson()}});
+        const JsonNode payment = JsonNode::object({{QStringLiteral("company_payment_method_id"), cash},
+                                                   {QStringLiteral("amount"), price.toJson()},
+                                                   {QStringLiteral("change"), 0}, {QStringLiteral("parcels"), QStringLiteral(" ")}});
+        const auto posted = outcomeOf(api.postSales(std::nullopt, price, price, Money(), *check.value->first().id,
+                                                    *store.operatorId(), {line}, {payment}));
+        if (!posted.ok()) {
+            qWarning("The sale was not recorded: %s", qPrintable(posted.describe()));
+            return std::nullopt;
+        }
+        return store.idXml();
+    }
+
+    // "EMITIR NFE" for the sale: the flow runs on its own, as it does from the screens.
+    void issue(qint64 saleId)
+    {
+        startDetachedFlow(root.navigator(), new SalesController(context),
+                          [saleId](SalesController *c) { return c->emitNfe(saleId); });
+    }
+
+    bool waitForMessage(const QString &text, int timeoutMs = 20000)
+    {
+        return QTest::qWaitFor([&] { return messages.contains(text); }, timeoutMs);
+    }
+
+    // The emulated SAT's last coupon number.
+    QString lastCouponNumber() const
+    {
+        QFile f(dir.filePath(QStringLiteral("dlls/SAT_EMULADOR.estado")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("ultimo_ncfe=(\\d+)")).match(QString::fromUtf8(f.readAll()));
+        return m.captured(1);
+    }
+
+    QString keptCoupon(qint64 saleId) const
+    {
+        QFile f(dir.filePath(QStringLiteral("copies/sale_%1_cfe_autorizado.xml").arg(saleId)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // The printed job equals what the layout makes of the document's XML (at the printed moment).
+    void checkPrinted(const QString &xml)
+    {
+        const QByteArray job = queue.nextJob();
+        QVERIFY(!job.isEmpty());
+        const auto view = PrinterController::parseXml(xml);
+        QVERIFY(view);
+        QDateTime moment;
+        for (const QString &line : testing::printedLines(job))
+            if (line.startsWith(QStringLiteral("Data: ")))
+                moment = QDateTime::fromString(line.mid(6), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        QCOMPARE(job, escpos::fiscalDocument(*view, moment));
+    }
+
+    QTemporaryDir dir;
+    ScratchUserSettings userSettings;
+    Served served;
+    Settings settings;
+    SessionStore store;
+    ApiService api;
+    NetworkService network;
+    AppContext context;
+    BrisqaPDV root;
+    testing::CupsQueue queue;
+    QStringList messages;
+    bool signedIn = false;
+};
+
+} // namespace
+
+class FiscalEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString why = testing::CupsQueue::ensureScheduler(); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no CUPS scheduler: ") + why));
+    }
+
+    // São Paulo: the SAT issues, the sandbox keeps the access key, the extract is printed; a
+    // second issue of the sale reports and prints the same coupon without a new one.
+    void couponIssuedReportedAndPrinted()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        QVERIFY(rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso")));
+        QVERIFY(rig.messages.contains(QStringLiteral("Cupom Fiscal Sincronizado com sucesso")));
+        const QString kept = rig.keptCoupon(*saleId);
+        QVERIFY(!kept.isEmpty());
+        rig.checkPrinted(kept);
+
+        const auto sale = outcomeOf(rig.api.getSale(*saleId));
+        QVERIFY2(sale.ok(), qPrintable(sale.describe()));
+        QVERIFY(sale.value->accessKey);
+        QCOMPARE(sale.value->accessKey->size(), 44); // "chaveConsulta" without its "CFe"
+        QVERIFY(kept.contains(QStringLiteral("Id=\"CFe") + *sale.value->accessKey + QLatin1Char('"')));
+
+        const QString number = rig.lastCouponNumber();
+        QVERIFY(!number.isEmpty());
+        rig.messages.clear();
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        QVERIFY(!rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso")));
+        QCOMPARE(rig.lastCouponNumber(), number);
+        rig.checkPrinted(kept);
+    }
+
+    // The sandbox refuses the report (it holds another key for the sale): the coupon is printed
+    // all the same, the bar says it is not synchronised, and issuing again issues nothing new.
+    void refusedReportStillPrintsAndNeverIssuesTwice()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        Sale other;
+        other.id = saleId;
+        other.accessKey = QString(44, QLatin1Char('1'));
+        other.authorizationXml = QStringLiteral("<CFe/>");
+        other.invoiceNumber = QStringLiteral("1");
+        other.invoiceSerie = QStringLiteral("1");
+        other.emissionAt = QDateTime::currentDateTime();
+        QVERIFY(outcomeOf(rig.api.postIssueCfe(other)).ok());
+
+        rig.issue(*saleId);
+        // A second press while the first issue runs does nothing.
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        QVERIFY(rig.messages.contains(QStringLiteral("Cupom Fiscal não sincronizado")));
+        QCOMPARE(rig.messages.count(QStringLiteral("Cupom Fiscal Emitido com sucesso")), 1);
+        const QString kept = rig.keptCoupon(*saleId);
+        rig.checkPrinted(kept);
+        QCOMPARE(rig.queue.nextJob(1500), QByteArray()); // printed once
+
+        const QString number = rig.lastCouponNumber();
+        rig.messages.clear();
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        QVERIFY(rig.messages.contains(QStringLiteral("Cupom Fiscal não sincronizado")));
+        QCOMPARE(rig.lastCouponNumber(), number);
+        rig.checkPrinted(kept);
+    }
+
+    // Outside São Paulo the sandbox issues the NFC-e, which is printed.
+    void nfceIssuedByTheServiceAndPrinted()
+    {
+        FiscalRig rig(kRio);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        QVERIFY(!rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso"))); // no SAT here
+        QFile copy(rig.dir.filePath(QStringLiteral("copies/sale_%1_cfe.xml").arg(*saleId)));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        rig.checkPrinted(QString::fromUtf8(copy.readAll()));
+    }
+
+    // A SAT that answers with a stub of exactly 100 characters did not issue: its message is
+    // shown on the card, nothing is reported or printed. While it takes its time, the window
+    // keeps drawing.
+    void satRefusalAndASlowSat()
+    {
+        const QString stub(100, QLatin1Char('A'));
+        qputenv("BRISQA_SAT_ANSWER", QStringLiteral("12345|06010|0000|Erro de validação do conteúdo|||%1|20261215120000|||")
+                                         .arg(stub).toUtf8());
+        qputenv("BRISQA_SAT_SLEEP_MS", "1500");
+        FiscalRig rig(kSaoPaulo, BRISQA_SAT_SCRIPTED_PATH);
+        QVERIFY(rig.signedIn);
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        rig.issue(*saleId);
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<BusyCard *>(rig.root.navigator()->top()) != nullptr; }, 10000));
+        auto *busy = qobject_cast<BusyCard *>(rig.root.navigator()->top());
+        PaintCounter counter;
+        busy->findChild<QProgressBar *>()->installEventFilter(&counter);
+        QTest::keyClick(busy, Qt::Key_Escape); // the operator cannot close it
+        QVERIFY(QTest::qWaitFor([&] { return rig.root.navigator()->top() != busy; }, 10000));
+        QVERIFY2(counter.paints >= 3, qPrintable(QString::number(counter.paints)));
+
+        QDialog *card = SalesController::satRefusalCard();
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("text"))->text(), QStringLiteral("Erro de validação do conteúdo"));
+        QTest::qWait(300);
+        QVERIFY(!rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso")));
+        QVERIFY(rig.keptCoupon(*saleId).isEmpty());
+        const auto sale = outcomeOf(rig.api.getSale(*saleId));
+        QVERIFY(sale.ok() && !sale.value->accessKey.value_or(QString()).size());
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("close")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return SalesController::satRefusalCard() == nullptr; }));
+        qunsetenv("BRISQA_SAT_ANSWER");
+        qunsetenv("BRISQA_SAT_SLEEP_MS");
+    }
+};
+
+QTEST_MAIN(FiscalEndToEndTest)
+#include "test_fiscal_e2e.moc"
