@@ -149,5 +149,8 @@ void registerSales(Api &api);
 void registerCashier(Api &api);
 void registerAgenda(Api &api);
 void registerPublicFiles(Api &api);
+// How many drawn pictures the public files keep (never more than maxCachedPictures).
+std::size_t cachedPictureCount();
+inline constexpr std::size_t maxCachedPictures = 256;
 
 } // namespace brisqa::sandbox

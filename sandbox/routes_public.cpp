@@ -100,20 +100,32 @@ const Postcode kPostcodes[] = {
     {"70150-900", "Praça dos Três Poderes", "", "Zona Cívico-Administrativa", "Brasília", "DF", "Distrito Federal", "5300108", "61", "9701"},
 };
 
+// The pictures drawn so far. Any name draws a picture, so the cache is bounded: past its size
+// an entry gives way, and a picture asked for again is drawn again.
+std::mutex g_picturesLock;
+std::map<std::string, std::string> g_pictures;
+
 } // namespace
+
+std::size_t cachedPictureCount()
+{
+    std::lock_guard guard(g_picturesLock);
+    return g_pictures.size();
+}
 
 void registerPublicFiles(Api &api)
 {
     api.on("GET", R"(/images/(avatars|products|logos|flags|services)/([a-z0-9-]{1,64})\.png)", Access::Public, [](Call &call) {
-        static std::mutex lock;
-        static std::map<std::string, std::string> cache;
         const std::string key = call.http.matches[1].str() + "/" + call.http.matches[2].str();
         std::string png;
         {
-            std::lock_guard guard(lock);
-            auto it = cache.find(key);
-            if (it == cache.end())
-                it = cache.emplace(key, artwork(key, call.http.matches[1] == "flags" ? 96 : 200)).first;
+            std::lock_guard guard(g_picturesLock);
+            auto it = g_pictures.find(key);
+            if (it == g_pictures.end()) {
+                if (g_pictures.size() >= maxCachedPictures)
+                    g_pictures.erase(g_pictures.begin());
+                it = g_pictures.emplace(key, artwork(key, call.http.matches[1] == "flags" ? 96 : 200)).first;
+            }
             png = it->second;
         }
         Reply reply;

@@ -3,6 +3,8 @@
 // SIGKILL.
 #include "sandbox_fixture.h"
 
+#include "api.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -15,6 +17,23 @@ class RobustnessTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every name draws a picture: asking for many does not grow the kept pictures without end,
+    // and a picture that gave way is drawn the same again.
+    void pictureCacheIsBounded()
+    {
+        Served served;
+        Session s = served.operatorSession();
+        const Answer first = s.get("/images/products/cache-0.png");
+        QCOMPARE(first.status, 200);
+        for (std::size_t i = 1; i < brisqa::sandbox::maxCachedPictures + 50; ++i)
+            QCOMPARE(s.get("/images/products/cache-" + std::to_string(i) + ".png").status, 200);
+        QVERIFY(brisqa::sandbox::cachedPictureCount() <= brisqa::sandbox::maxCachedPictures);
+        const Answer again = s.get("/images/products/cache-0.png");
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.raw, first.raw);
+        QVERIFY(!first.raw.empty());
+    }
+
     void metacharactersInSearches_data()
     {
         QTest::addColumn<QString>("path");

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -18,6 +19,7 @@ class QDialog;
 namespace brisqa {
 
 struct AppContext;
+class PrinterController;
 
 // The sales of the counter: records a paid sale and leads to the next one. It keeps the
 // company read from the store when it was made ("auto_issue" decides what follows a sale).
@@ -99,6 +101,8 @@ private:
     QCoro::Task<> emitNfce(qint64 saleId);
     // Reports an issued CF-e to the service (saying whether it was synchronised), then prints it.
     QCoro::Task<> reportAndPrint(Sale sale);
+    // One print on the receipt printer behind a busy card, its outcome in the message bar.
+    QCoro::Task<> printDocument(QString busyText, std::function<QCoro::Task<>(PrinterController &)> print);
     void showCompletion(std::optional<qint64> saleId);
     // The outcome of a call on a recorded sale: the success card, which steps back after two
     // seconds, or the message dialog with `failure`.

@@ -326,8 +326,6 @@ QCoro::Task<> SalesController::emitNfce(qint64 saleId)
 
 QCoro::Task<> SalesController::printCfe(Sale sale)
 {
-    QPointer<SalesController> self(this);
-    AppContext &ctx = m_context;
     // The card of the SAT's answer, when it is still up, gives way to the print.
     if (m_satCard)
         m_satCard->accept();
@@ -336,15 +334,24 @@ QCoro::Task<> SalesController::printCfe(Sale sale)
         showMessage(QStringLiteral("Erro ao processar o XML do Cupom Fiscal."));
         co_return;
     }
-    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Imprimindo Cupom Fiscal..."))
-                                            : nullptr;
+    std::function<QCoro::Task<>(PrinterController &)> job = [view = *view](PrinterController &printer) {
+        return printer.printNFE(view);
+    };
+    co_await printDocument(QStringLiteral("Imprimindo Cupom Fiscal..."), std::move(job));
+}
+
+QCoro::Task<> SalesController::printDocument(QString busyText, std::function<QCoro::Task<>(PrinterController &)> print)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, busyText) : nullptr;
     QString failure;
     try {
         PrinterController printer([self](const QString &text) {
             if (self)
                 self->showMessage(text);
         }, ctx.receiptPrinter.toStdString());
-        co_await printer.printNFE(*view);
+        co_await print(printer);
     } catch (const PrintError &e) {
         failure = e.displayText();
     }
@@ -370,23 +377,10 @@ QCoro::Task<> SalesController::printCupom(qint64 saleId)
         qWarning("Error fetching the sale to print: %s", e.what());
         co_return;
     }
-    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Imprimindo recibo...")) : nullptr;
-    QString failure;
-    try {
-        PrinterController printer([self](const QString &text) {
-            if (self)
-                self->showMessage(text);
-        }, ctx.receiptPrinter.toStdString());
-        co_await printer.printCustomLayout(receipt);
-    } catch (const PrintError &e) {
-        failure = e.displayText();
-    }
-    if (busy)
-        busy->finish();
-    if (!self)
-        co_return;
-    showMessage(failure.isEmpty() ? QStringLiteral("Cupom Fiscal impresso com sucesso.")
-                                  : QStringLiteral("Erro ao imprimir Cupom Fiscal: ") + failure);
+    std::function<QCoro::Task<>(PrinterController &)> job = [receipt](PrinterController &printer) {
+        return printer.printCustomLayout(receipt);
+    };
+    co_await printDocument(QStringLiteral("Imprimindo recibo..."), std::move(job));
 }
 
 } // namespace brisqa
