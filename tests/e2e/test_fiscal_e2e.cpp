@@ -6,18 +6,22 @@
 #include "controllers/sales_controller.h"
 #include "core/printing/escpos_reading.h"
 #include "printing/escpos/fiscal_document.h"
+#include "printing/escpos/receipt_layout.h"
 #include "printing/printer_controller.h"
 #include "routes/detached_flow.h"
 #include "routes/navigator.h"
 #include "shell/app_context.h"
 #include "shell/brisqa_pdv.h"
 #include "services/api_service.h"
+#include "services/cupom_service.h"
+#include "services/xml_map_reader.h"
 #include "services/network_service.h"
 #include "services/session_store.h"
 #include "support/cups_queue.h"
 #include "support/scratch_settings.h"
 #include "support/task_outcome.h"
 #include "widgets/busy_card.h"
+#include "widgets/message_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,6 +279,59 @@ private slots:
         QFile copy(rig.dir.filePath(QStringLiteral("copies/sale_%1_cfe.xml").arg(*saleId)));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         rig.checkPrinted(QString::fromUtf8(copy.readAll()));
+    }
+
+    // The receipt without fiscal value of a recorded sale, as its layout makes it.
+    void receiptPrinted()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        startDetachedFlow(rig.root.navigator(), new SalesController(rig.context),
+                          [id = *saleId](SalesController *c) { return c->printCupom(id); });
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        const QByteArray job = rig.queue.nextJob();
+        const auto sale = outcomeOf(rig.api.getSale(*saleId));
+        QVERIFY2(sale.ok(), qPrintable(sale.describe()));
+        const QVariantMap receipt = xmlmap::read(CupomService(*rig.store.company(), rig.settings).saleXml(*sale.value));
+        QDateTime moment;
+        for (const QString &line : testing::printedLines(job))
+            if (line.startsWith(QStringLiteral("Data: ")))
+                moment = QDateTime::fromString(line.mid(6), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        QVERIFY(moment.isValid());
+        QCOMPARE(job, escpos::receiptDocument(receipt, moment));
+    }
+
+    // A sale whose coupon the emulated SAT issued is cancelled there and then on the sandbox:
+    // the cancelling CF-e is kept, the sale is cancelled.
+    void issuedCouponCancelled()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        (void)rig.queue.nextJob();
+        const auto issued = outcomeOf(rig.api.getSale(*saleId));
+        QVERIFY(issued.ok() && issued.value->accessKey);
+
+        startDetachedFlow(rig.root.navigator(), new SalesController(rig.context),
+                          [sale = *issued.value](SalesController *c) { return c->cancelSale(sale, QStringLiteral("Cliente desistiu")); });
+        QVERIFY(QTest::qWaitFor([&] {
+            auto *card = qobject_cast<SuccessCard *>(rig.root.navigator()->top());
+            return card && card->accessibleName() == QStringLiteral("Venda cancelada com sucesso!");
+        }, 20000));
+        QFile cancelled(rig.dir.filePath(QStringLiteral("copies/cancel_sale_%1_cfe.xml").arg(*saleId)));
+        QVERIFY(cancelled.open(QIODevice::ReadOnly));
+        QVERIFY(cancelled.readAll().contains("<CFeCanc"));
+        const auto after = outcomeOf(rig.api.getSale(*saleId));
+        QVERIFY(after.ok());
+        QCOMPARE(after.value->status, std::optional<QString>(QStringLiteral("DELETED")));
+        QCOMPARE(after.value->reasonForCancel, std::optional<QString>(QStringLiteral("Cliente desistiu")));
     }
 
     // A SAT that answers with a stub of exactly 100 characters did not issue: its message is
