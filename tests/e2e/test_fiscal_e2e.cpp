@@ -10,6 +10,7 @@
 #include "printing/printer_controller.h"
 #include "routes/detached_flow.h"
 #include "routes/navigator.h"
+#include "models/sale_cart.h"
 #include "shell/app_context.h"
 #include "shell/brisqa_pdv.h"
 #include "services/api_service.h"
@@ -20,6 +21,8 @@
 #include "support/cups_queue.h"
 #include "support/scratch_settings.h"
 #include "support/task_outcome.h"
+#include "views/sales/sales_modal.h"
+#include "views/sales/sales_page.h"
 #include "widgets/busy_card.h"
 #include "widgets/message_dialog.h"
 
@@ -279,6 +282,42 @@ private slots:
         QFile copy(rig.dir.filePath(QStringLiteral("copies/sale_%1_cfe.xml").arg(*saleId)));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         rig.checkPrinted(QString::fromUtf8(copy.readAll()));
+    }
+
+    // A sale paid on the screens of a company that issues by itself: the coupon is issued,
+    // reported and printed with no further press, and a new sale screen follows.
+    void paidSaleIssuesByItself()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        QVERIFY(rig.store.company() && rig.store.company()->autoIssue == true);
+        QVERIFY(rig.recordSale()); // opens the cashier
+        const std::optional<qint64> before = rig.store.idXml();
+        const auto products = outcomeOf(rig.api.getProducts());
+        QVERIFY(products.ok() && !products.value->isEmpty());
+        const Product &p = products.value->first();
+
+        auto *page = new SalesPage(rig.context);
+        rig.root.navigator()->replaceAll(page);
+        QVERIFY(QTest::qWaitFor([page] { return page->cashierCheckId().value_or(-1) > 0; }, 10000));
+        page->cart()->addRow(*p.name, Quantity::units(1), *Money::fromDecimalText(*p.price), *p.id,
+                             QStringLiteral("Product"), Quantity::fromDouble(p.available.value_or(1)), false);
+        page->openPayment();
+        auto *modal = qobject_cast<SalesModal *>(rig.root.navigator()->top());
+        QVERIFY(modal);
+        QVERIFY(QTest::qWaitFor([modal] { return modal->methodButton(QStringLiteral("Dinheiro")) != nullptr; }, 10000));
+        QTest::mouseClick(modal->methodButton(QStringLiteral("Dinheiro")), Qt::LeftButton);
+        QVERIFY(modal->finishButton()->isEnabled());
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        const std::optional<qint64> saleId = rig.store.idXml();
+        QVERIFY(saleId && saleId != before);
+        rig.checkPrinted(rig.keptCoupon(*saleId));
+        const auto sale = outcomeOf(rig.api.getSale(*saleId));
+        QVERIFY(sale.ok() && sale.value->accessKey && sale.value->accessKey->size() == 44);
+        QVERIFY(QTest::qWaitFor([&] { return SalesPage::current() && SalesPage::current() != page; }, 10000));
     }
 
     // The receipt without fiscal value of a recorded sale, as its layout makes it.
