@@ -172,6 +172,7 @@ void HomePage::buildDrawer()
     screenEntry(QStringLiteral("Nova Venda"), int(K::Add), false, S::Sale);
     screenEntry(QStringLiteral("Vendas"), int(K::Cart), true, S::SalesHistory);
     screenEntry(QStringLiteral("Clientes"), int(K::People), true, S::Customers);
+    screenEntry(QStringLiteral("Agenda"), int(K::Calendar), true, S::Appointments);
     QPushButton *finances = addEntry(list, QStringLiteral("Financeiro"), int(K::Money), false, std::nullopt);
     const int financesAt = int(m_entries.size()) - 1;
     QPushButton *entries = screenEntry(QStringLiteral("Lançamentos"), -1, true, S::Entries, true);

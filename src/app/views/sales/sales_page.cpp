@@ -244,6 +244,7 @@ QCoro::Task<> SalesPage::fetchProducts()
             co_return;
         self->m_cardProducts = std::move(items);
         self->m_grid->setItems(self->m_cardProducts);
+        self->addPendingService();
     } catch (const ServiceError &e) {
         // The grid keeps its placeholders.
         qWarning("Error fetching quick-pick items: %s", e.what());
@@ -482,6 +483,31 @@ void SalesPage::handleSelectedCustomer(std::optional<qint64> id, const QString &
     customerId = id;
     customerName = name;
     emit peopleChanged();
+}
+
+void SalesPage::presetFromAppointment(std::optional<qint64> customerId, const QString &customerName,
+                                      std::optional<qint64> professionalId, const QString &professionalName,
+                                      const QString &professionalAvatar, std::optional<qint64> serviceId)
+{
+    if (professionalId)
+        handleSelectedProfessional(*professionalId, professionalName, professionalAvatar);
+    if (customerId)
+        handleSelectedCustomer(customerId, customerName);
+    m_pendingService = serviceId;
+    addPendingService();
+}
+
+void SalesPage::addPendingService()
+{
+    if (!m_pendingService)
+        return;
+    for (const Item &item : std::as_const(m_cardProducts)) {
+        if (item.id == m_pendingService && item.type == QStringLiteral("Service")) {
+            m_pendingService.reset();
+            pickItem(item);
+            return;
+        }
+    }
 }
 
 void SalesPage::openPayment()

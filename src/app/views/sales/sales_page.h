@@ -103,6 +103,11 @@ public:
     void openCustomerPicker();
     void handleSelectedProfessional(qint64 id, const QString &name, const QString &avatar);
     void handleSelectedCustomer(std::optional<qint64> id, const QString &name);
+    // A sale started from an appointment: its customer and professional chosen, and its
+    // service put in the cart as a card tap would, as soon as the catalogue holds it.
+    void presetFromAppointment(std::optional<qint64> customerId, const QString &customerName,
+                               std::optional<qint64> professionalId, const QString &professionalName,
+                               const QString &professionalAvatar, std::optional<qint64> serviceId);
 
     // Opens the payment screen for this cart, unless it is open already. The cart stays as it
     // is from then on until the screen closes without a sale, or the sale was refused or not
@@ -136,7 +141,10 @@ private:
     void showPeople();
     void offerOpenCashier();
 
+    void addPendingService();
+
     AppContext &m_context;
+    std::optional<qint64> m_pendingService;
     SaleCart *m_cart;
     CashierController *m_cashier;
     QList<Item> m_cardProducts;
