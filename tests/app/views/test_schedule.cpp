@@ -99,6 +99,17 @@ struct AgendaRig : ShellRig {
         return screen;
     }
 
+    // The details of an appointment, opened as a tap on its entry does, once loaded.
+    AppointmentDetails *openDetails(ScheduleScreen *screen, const QString &id)
+    {
+        screen->tapEntry(id);
+        auto *details = top<AppointmentDetails>();
+        if (!details)
+            return nullptr;
+        QSignalSpy loaded(details, &AppointmentDetails::loaded);
+        return loaded.wait() ? details : nullptr;
+    }
+
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const
     {
         QList<RecordedRequest> out;
@@ -442,10 +453,8 @@ private slots:
         AgendaRig rig;
         ScheduleScreen *screen = rig.openSchedule();
         QVERIFY(screen);
-        screen->tapEntry(QStringLiteral("2"));
-        auto *details = rig.top<AppointmentDetails>();
-        QSignalSpy loaded(details, &AppointmentDetails::loaded);
-        QVERIFY(loaded.wait());
+        AppointmentDetails *details = rig.openDetails(screen, QStringLiteral("2"));
+        QVERIFY(details);
         QCOMPARE(details->valueOf("Status"), QStringLiteral("AGENDADO"));
         details->action("EXCLUIR")->click();
         auto *question = rig.top<AlertDialog>();
@@ -475,10 +484,8 @@ private slots:
         QVERIFY(screen);
         // A duration the drop-down does not offer (31 minutes) stays the appointment's own.
         rig.appointments[0] = appointment(1, "SCHEDULED", "2026-12-15T15:59:00.000Z", "2026-12-15T16:30:00.000Z");
-        screen->tapEntry(QStringLiteral("1"));
-        auto *details = rig.top<AppointmentDetails>();
-        QSignalSpy loaded(details, &AppointmentDetails::loaded);
-        QVERIFY(loaded.wait());
+        AppointmentDetails *details = rig.openDetails(screen, QStringLiteral("1"));
+        QVERIFY(details);
         details->action("EDITAR")->click();
         auto *form = rig.top<AppointmentNew>();
         QVERIFY(form);
@@ -507,10 +514,8 @@ private slots:
         AgendaRig rig;
         ScheduleScreen *screen = rig.openSchedule();
         QVERIFY(screen);
-        screen->tapEntry(QStringLiteral("3"));
-        auto *details = rig.top<AppointmentDetails>();
-        QSignalSpy loaded(details, &AppointmentDetails::loaded);
-        QVERIFY(loaded.wait());
+        AppointmentDetails *details = rig.openDetails(screen, QStringLiteral("3"));
+        QVERIFY(details);
         QStringList actions;
         for (QPushButton *b : details->actions())
             actions << b->text();
@@ -538,10 +543,8 @@ private slots:
         AgendaRig rig;
         ScheduleScreen *screen = rig.openSchedule();
         QVERIFY(screen);
-        screen->tapEntry(QStringLiteral("3"));
-        auto *details = rig.top<AppointmentDetails>();
-        QSignalSpy loaded(details, &AppointmentDetails::loaded);
-        QVERIFY(loaded.wait());
+        AppointmentDetails *details = rig.openDetails(screen, QStringLiteral("3"));
+        QVERIFY(details);
         details->action("REABRIR")->click();
         QTRY_COMPARE(rig.requestsTo("PUT", "/appointments/3").size(), 1);
         const QJsonObject body = AgendaRig::sent(rig.requestsTo("PUT", "/appointments/3").at(0));
@@ -571,10 +574,8 @@ private slots:
         });
         ScheduleScreen *screen = rig.openSchedule();
         QVERIFY(screen);
-        screen->tapEntry(QStringLiteral("1"));
-        auto *details = rig.top<AppointmentDetails>();
-        QSignalSpy loaded(details, &AppointmentDetails::loaded);
-        QVERIFY(loaded.wait());
+        AppointmentDetails *details = rig.openDetails(screen, QStringLiteral("1"));
+        QVERIFY(details);
         details->action("HISTÓRICO")->click();
         QTRY_VERIFY(rig.top<HistoryModal>());
         auto *history = rig.top<HistoryModal>();

@@ -232,6 +232,7 @@ void AppointmentDetails::build()
         add(QStringLiteral("EXCLUIR"), icons::Kind::Close, QColor(0xD3, 0x2F, 0x2F), [this] { askCancel(); });
     }
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
+    adjustSize();
 }
 
 QCoro::Task<> AppointmentDetails::loadServiceName(QLabel *target)

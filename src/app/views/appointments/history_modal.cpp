@@ -5,6 +5,7 @@
 #include "widgets/icons.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,9 +28,15 @@ HistoryText::HistoryText(const QString &html, QWidget *parent) : QTextBrowser(pa
     setAccessibleName(document()->toPlainText().trimmed());
 }
 
-QVariant HistoryText::loadResource(int, const QUrl &)
+QVariant HistoryText::loadResource(int type, const QUrl &)
 {
     ++m_refused;
+    if (type == QTextDocument::ImageResource) {
+        // An empty picture in its place rather than the "broken image" mark.
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
     return {};
 }
 
