@@ -197,6 +197,30 @@ private slots:
         QTRY_COMPARE(screen->entries().at(1).look, agenda::Look::Late);
     }
 
+    // The drawer's "Agenda", after "Clientes", opens the book only when online.
+    void drawerEntry()
+    {
+        AgendaRig rig;
+        rig.start();
+        auto *home = new HomePage(*rig.context, HomeScreen::Sale);
+        rig.nav()->replaceAll(home);
+        rig.network.publish(QNetworkInformation::TransportMedium::Cellular);
+        home->openDrawer();
+        QPushButton *agenda = home->drawerEntry(QStringLiteral("Agenda"));
+        QVERIFY(agenda);
+        QCOMPARE(agenda->parentWidget(), home->drawerEntry(QStringLiteral("Clientes"))->parentWidget());
+        const QList<QPushButton *> order = agenda->parentWidget()->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(order.indexOf(agenda), order.indexOf(home->drawerEntry(QStringLiteral("Clientes"))) + 1);
+        QVERIFY(agenda->property("dimmed").toBool());
+        agenda->click();
+        QCOMPARE(home->selectedIndex(), 0);
+        rig.network.publish(QNetworkInformation::TransportMedium::Ethernet);
+        home->openDrawer();
+        home->drawerEntry(QStringLiteral("Agenda"))->click();
+        QCOMPARE(home->selectedIndex(), 3);
+        QVERIFY(qobject_cast<ScheduleScreen *>(home->body()));
+    }
+
     void failedLoadShowsNothing()
     {
         AgendaRig rig;
@@ -332,6 +356,7 @@ private slots:
         QCOMPARE(form->professionalChoice()->count(), 3);
         QCOMPARE(form->professionalChoice()->itemText(0), QStringLiteral("Selecionar o profissional"));
         QCOMPARE(form->serviceChoice()->count(), 3);
+        QVERIFY(rig.root->window()->grab().save(QStringLiteral("/tmp/agenda_form.png")));
 
         // Nothing chosen: both messages, nothing sent.
         const qsizetype before = rig.server.requests().size();
@@ -460,6 +485,7 @@ private slots:
         auto *question = rig.top<AlertDialog>();
         QVERIFY(question);
         QCOMPARE(question->findChild<QLabel *>("title")->text(), QStringLiteral("Deseja excluir o agendamento?"));
+        QVERIFY(rig.root->window()->grab().save(QStringLiteral("/tmp/agenda_cancel.png")));
         // "CANCELAR" closes the question only.
         question->findChildren<QPushButton *>().at(1)->click();
         QTRY_COMPARE(rig.top<AppointmentDetails>(), details);

@@ -50,8 +50,12 @@ AppointmentDetails::AppointmentDetails(AppContext &context, qint64 appointmentId
 {
     setObjectName(QStringLiteral("appointmentDetails"));
     QVBoxLayout *layout = titledDialogLayout(this, QStringLiteral("Detalhes do Compromisso"), 560, 10);
+    // The navigator sizes a dialog when it opens, before the appointment is in: room for it
+    // from the start (a smaller window scrolls it).
+    setMinimumHeight(640);
     m_progress = busyBar(this);
     layout->addWidget(m_progress);
+    layout->addStretch();
     load();
 }
 
@@ -198,8 +202,9 @@ void AppointmentDetails::build()
     addPair(QStringLiteral("Criado em"), a.createdAt.isValid() ? text::dateTime(a.createdAt) : QString());
     m_pairs->addStretch();
     scroll->setWidget(m_content);
-    scroll->setMinimumHeight(qMin(520, m_content->sizeHint().height()));
-    layout()->addWidget(scroll);
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->count() - 1, scroll, 1);
+    scroll->show(); // at once, not on the next turn of the event loop
 
     // The actions of its status.
     const bool confirmed = a.status == QStringLiteral("CONFIRMED");
@@ -213,6 +218,7 @@ void AppointmentDetails::build()
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colour.name()));
         connect(b, &QPushButton::clicked, this, onClick);
         row->addWidget(b);
+        b->show();
         m_actions.append(b);
     };
     add(QStringLiteral("HISTÓRICO"), icons::Kind::List, primary, [this] { showHistory(); });
@@ -232,7 +238,6 @@ void AppointmentDetails::build()
         add(QStringLiteral("EXCLUIR"), icons::Kind::Close, QColor(0xD3, 0x2F, 0x2F), [this] { askCancel(); });
     }
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
-    adjustSize();
 }
 
 QCoro::Task<> AppointmentDetails::loadServiceName(QLabel *target)
@@ -313,21 +318,38 @@ void AppointmentDetails::edit()
 
 void AppointmentDetails::askCancel()
 {
-    if (!m_context.navigator)
+    Navigator *nav = m_context.navigator;
+    if (!nav)
         return;
+    // The question of this book: a large help mark, a 24-point question, "OK" in the primary
+    // colour and "CANCELAR" greyed, 30% of the window wide. Made up before it is shown, since
+    // the navigator sizes a dialog when it opens.
+    auto *question = new AlertDialog(icons::Kind::Help, QColor(0x21, 0x96, 0xF3), QStringLiteral("Deseja excluir o agendamento?"),
+                                     QString(), {QStringLiteral("OK"), QStringLiteral("CANCELAR")}, nav->window());
+    if (auto *icon = question->findChild<QLabel *>(QStringLiteral("icon")))
+        icon->setPixmap(icons::icon(icons::Kind::Help, QColor(0x21, 0x96, 0xF3), 100).pixmap(100, 100));
+    if (auto *title = question->findChild<QLabel *>(QStringLiteral("title"))) {
+        QFont f = title->font();
+        f.setPointSize(24);
+        f.setBold(true);
+        title->setFont(f);
+        title->setWordWrap(true);
+    }
+    for (QPushButton *b : question->findChildren<QPushButton *>()) {
+        const bool ok = b->text() == QStringLiteral("OK");
+        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgba(ok ? theme::primary : theme::disabled).name()));
+    }
+    question->setMinimumWidth(qMax(360, nav->window()->width() * 3 / 10));
     QPointer<AppointmentDetails> self(this);
     AppContext &ctx = m_context;
-    AlertDialog *question = AlertDialog::show(
-        m_context.navigator, icons::Kind::Help, QColor(0x21, 0x96, 0xF3), QStringLiteral("Deseja excluir o agendamento?"), QString(),
-        {QStringLiteral("OK"), QStringLiteral("CANCELAR")}, [self, &ctx](const QString &choice) {
-            if (choice != QStringLiteral("OK") || !self)
-                return;
-            self->changeStatus(QStringLiteral("CANCELED"));
-            if (ctx.navigator)
-                ctx.navigator->popUntilFirst();
-        });
-    if (question && m_context.navigator->window())
-        question->setMinimumWidth(m_context.navigator->window()->width() * 3 / 10);
+    connect(question, &QDialog::finished, question, [question, self, &ctx] {
+        if (question->choice() != QStringLiteral("OK") || !self)
+            return;
+        self->changeStatus(QStringLiteral("CANCELED"));
+        if (ctx.navigator)
+            ctx.navigator->popUntilFirst();
+    });
+    nav->push(question, Navigator::Outside::Closes);
 }
 
 } // namespace brisqa

@@ -162,6 +162,8 @@ AppointmentNew::AppointmentNew(AppContext &context, const QDateTime &start, std:
     form->addRow(caption(QStringLiteral("Observações:"), content), m_note);
 
     scroll->setWidget(content);
+    // As tall as the form when the window allows (the navigator keeps a dialog inside it).
+    scroll->setMinimumHeight(qMin(560, content->sizeHint().height() + 4));
     outer->addWidget(scroll, 1);
     const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("CANCELAR"), QStringLiteral("cancel")},
                                                        {isEditing() ? QStringLiteral("EDITAR") : QStringLiteral("CRIAR"),
