@@ -1,17 +1,9 @@
 // The appointment book against the sandbox: an appointment booked on the form shows at the slot
 // it was booked on, is confirmed from its details without its times moving, and its history
 // tells both changes.
-#include "sandbox/sandbox_fixture.h"
+#include "served_client.h"
 
 #include "models/calendar_layout.h"
-#include "routes/navigator.h"
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
-#include "shell/app_context.h"
-#include "shell/brisqa_pdv.h"
-#include "support/scratch_settings.h"
-#include "support/task_outcome.h"
 #include "views/appointments/appointment_details.h"
 #include "views/appointments/appointment_new.h"
 #include "views/appointments/history_modal.h"
@@ -26,7 +18,6 @@
 
 using namespace brisqa;
 using namespace brisqa::test;
-using brisqa::sandbox::testing::Served;
 
 class AgendaEndToEndTest : public QObject {
     Q_OBJECT
@@ -34,22 +25,11 @@ class AgendaEndToEndTest : public QObject {
 private slots:
     void bookConfirmAndReadTheHistory()
     {
-        ScratchUserSettings userSettings;
-        Served served;
-        Settings settings = Settings::defaults();
-        settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(served.port());
-        settings.requestTimeoutSeconds = 30;
-        SessionStore store;
-        ApiService api(store, settings);
-        NetworkService network(false);
-        AppContext context{settings, store, api, network};
-        BrisqaPDV root(context);
-        root.start();
-        root.window()->setWindowState(Qt::WindowNoState);
-        root.window()->resize(1280, 800);
-        Navigator *nav = root.navigator();
-        const auto signedIn = outcomeOf(api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234")));
-        QVERIFY2(signedIn.ok(), qPrintable(signedIn.describe()));
+        ServedClient client(QSize(1280, 800));
+        AppContext &context = client.context;
+        Navigator *nav = client.nav();
+        const QString signedIn = client.signIn();
+        QVERIFY2(signedIn == QStringLiteral("success"), qPrintable(signedIn));
 
         auto *home = new HomePage(context, HomeScreen::Appointments);
         nav->replaceAll(home);

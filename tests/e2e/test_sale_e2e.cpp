@@ -1,6 +1,6 @@
 // A whole counter sale from the client to the sandbox: sign in, an open cashier, a cart paid
 // by card and cash on the payment screen, and the recorded sale read back from the cashier.
-#include "sandbox/sandbox_fixture.h"
+#include "served_client.h"
 
 #include "models/sale_cart.h"
 #include "shell/app_context.h"
@@ -25,7 +25,6 @@
 
 using namespace brisqa;
 using namespace brisqa::test;
-using brisqa::sandbox::testing::Served;
 
 class SaleEndToEndTest : public QObject {
     Q_OBJECT
@@ -33,23 +32,13 @@ class SaleEndToEndTest : public QObject {
 private slots:
     void saleIsRecordedInTheCashier()
     {
-        ScratchUserSettings userSettings;
-        Served served;
-        Settings settings = Settings::defaults();
-        settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(served.port());
-        settings.requestTimeoutSeconds = 30;
-        SessionStore store;
-        ApiService api(store, settings);
-        NetworkService network(false);
-        AppContext context{settings, store, api, network};
-        BrisqaPDV root(context);
-        root.start();
-        root.window()->setWindowState(Qt::WindowNoState);
-        root.window()->resize(1024, 768);
-        Navigator *nav = root.navigator();
-
-        const auto signedIn = outcomeOf(api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234")));
-        QVERIFY2(signedIn.ok(), qPrintable(signedIn.describe()));
+        ServedClient client;
+        SessionStore &store = client.store;
+        ApiService &api = client.api;
+        AppContext &context = client.context;
+        Navigator *nav = client.nav();
+        const QString signedIn = client.signIn();
+        QVERIFY2(signedIn == QStringLiteral("success"), qPrintable(signedIn));
         QVERIFY(store.operatorId());
         auto check = outcomeOf(api.checkCashier());
         QVERIFY2(check.ok() && !check.value->isEmpty(), qPrintable(check.describe()));
