@@ -16,6 +16,7 @@
 #include "widgets/filter_date_page.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -335,6 +336,35 @@ private slots:
         calendar->grid()->setFocus();
         QTest::keyClick(calendar->grid(), Qt::Key_Down);
         QCOMPARE(screen->displayDate().date(), target.addDays(7));
+    }
+
+    void keyboardReachesSlotsAndEntries()
+    {
+        AgendaRig rig;
+        ScheduleScreen *screen = rig.openSchedule();
+        QVERIFY(screen);
+        CalendarView *calendar = screen->calendar();
+        QTRY_VERIFY(cellOf(calendar, QStringLiteral("5")));
+        QApplication::setActiveWindow(rig.root->window());
+        // The arrows move the selected slot; Enter books it.
+        calendar->grid()->setFocus();
+        QTest::keyClick(calendar->grid(), Qt::Key_Down);
+        QTest::keyClick(calendar->grid(), Qt::Key_Right);
+        QCOMPARE(screen->displayDate().date(), kDay.addDays(1));
+        QCOMPARE(screen->displayDate().time().hour(), 17);
+        QTest::keyClick(calendar->grid(), Qt::Key_Return);
+        auto *form = rig.top<AppointmentNew>();
+        QVERIFY(form);
+        QCOMPARE(form->times().start, QDateTime(kDay.addDays(1), QTime(17, 0), Qt::UTC));
+        form->reject();
+        QTRY_COMPARE(rig.nav()->depth(), 1);
+        // Tab leads from the slots to the entries; Enter on one opens its details.
+        calendar->grid()->setFocus();
+        QTest::keyClick(calendar->grid(), Qt::Key_Tab);
+        auto *focused = qobject_cast<EntryCell *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QVERIFY(rig.top<AppointmentDetails>());
     }
 
     void newAppointmentFromASlot()

@@ -67,8 +67,11 @@ public:
     EntryCell *next()
     {
         if (m_used == m_cells.size()) {
-            m_cells.append(new EntryCell(m_parent));
-            m_wire(m_cells.last());
+            auto *cell = new EntryCell(m_parent);
+            // Tab goes from the grid through its entries in the order they are placed.
+            QWidget::setTabOrder(m_cells.isEmpty() ? m_parent : static_cast<QWidget *>(m_cells.last()), cell);
+            m_cells.append(cell);
+            m_wire(cell);
         }
         return m_cells.at(m_used++);
     }
