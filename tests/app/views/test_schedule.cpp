@@ -358,8 +358,10 @@ private slots:
         QCOMPARE(form->times().start, QDateTime(kDay.addDays(1), QTime(17, 0), Qt::UTC));
         form->reject();
         QTRY_COMPARE(rig.nav()->depth(), 1);
-        // Tab leads from the slots to the entries; Enter on one opens its details.
+        // Back to the day of the entries: Tab leads from the slots to them; Enter on one opens
+        // its details.
         calendar->grid()->setFocus();
+        QTest::keyClick(calendar->grid(), Qt::Key_Left);
         QTest::keyClick(calendar->grid(), Qt::Key_Tab);
         auto *focused = qobject_cast<EntryCell *>(QApplication::focusWidget());
         QVERIFY(focused);
