@@ -220,6 +220,9 @@ private slots:
         home->drawerEntry(QStringLiteral("Agenda"))->click();
         QCOMPARE(home->selectedIndex(), 3);
         QVERIFY(qobject_cast<ScheduleScreen *>(home->body()));
+        // It fits the smallest window the working screens are laid out for.
+        const QSize least = home->minimumSizeHint();
+        QVERIFY2(least.width() <= 1024 && least.height() <= 600, qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
     }
 
     void failedLoadShowsNothing()

@@ -215,7 +215,6 @@ public:
         m_days = days;
         m_selected = selected;
         m_placed.clear();
-        m_entries = &entries;
         for (const QDate &d : days)
             m_placed.append(agenda::placeDay(entries, d));
         m_cells.begin();
@@ -325,7 +324,6 @@ private:
     QList<QDate> m_days;
     QDateTime m_selected;
     QList<QList<agenda::PlacedEntry>> m_placed;
-    const QList<CalendarEntry> *m_entries = nullptr;
 };
 
 // The weekday and day number above the hour slots' columns.

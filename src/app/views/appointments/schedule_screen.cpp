@@ -74,7 +74,15 @@ ScheduleScreen::ScheduleScreen(AppContext &context, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
-    layout->addWidget(buildFilterPane(), 1);
+    // The pane scrolls in a short window (1024 × 600) rather than making it taller.
+    auto *paneScroll = new QScrollArea(this);
+    paneScroll->setObjectName(QStringLiteral("filterScroll"));
+    paneScroll->setFrameShape(QFrame::NoFrame);
+    paneScroll->setWidgetResizable(true);
+    paneScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paneScroll->setWidget(buildFilterPane());
+    paneScroll->setMinimumWidth(200);
+    layout->addWidget(paneScroll, 1);
     layout->addWidget(right, 4);
 
     loadCalendarAppointments();
@@ -82,9 +90,8 @@ ScheduleScreen::ScheduleScreen(AppContext &context, QWidget *parent)
 
 QWidget *ScheduleScreen::buildFilterPane()
 {
-    auto *pane = new QWidget(this);
+    auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("filterPane"));
-    pane->setMinimumWidth(200);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
