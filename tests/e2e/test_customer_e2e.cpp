@@ -150,14 +150,15 @@ private slots:
         Served served;
         Client client(served);
         QVERIFY(outcomeOf(client.api->signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok());
+        // An open cashier, so that the sale screen offers no dialog of its own.
+        const auto check = outcomeOf(client.api->checkCashier());
+        QVERIFY(check.ok() && !check.value->isEmpty());
+        if (check.value->first().id == -1)
+            QVERIFY(outcomeOf(client.api->postNewCashier(100.0)).ok());
         auto *home = new HomePage(*client.context, HomeScreen::Sale);
         client.nav()->replaceAll(home);
         auto *sale = qobject_cast<SalesPage *>(home->body());
         QVERIFY(sale);
-        // The sale screen may offer to open a cashier first: this test leaves it aside.
-        QTest::qWait(300);
-        while (client.nav()->depth() > 1)
-            client.nav()->pop();
         QVERIFY(!sale->customerId);
 
         sale->openCustomerPicker();

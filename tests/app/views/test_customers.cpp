@@ -133,8 +133,9 @@ private slots:
     }
 
     // "Clientes" of the drawer shows the customers screen; searches start at the second
-    // character, the answer that arrives last is shown, and a failed search changes nothing.
-    void searchFromTheSecondCharacterLastAnswerWins()
+    // character, the answer to the latest search is shown (an older one arriving late is
+    // dropped), and a failed search changes nothing.
+    void searchFromTheSecondCharacterLatestSearchWins()
     {
         ShellRig rig;
         rig.start();
@@ -168,8 +169,15 @@ private slots:
         QCOMPARE(searchOf(rig.server.requests().at(0)), QStringLiteral("an"));
         QCOMPARE(searchOf(rig.server.requests().at(1)), QStringLiteral("ana"));
         QTRY_COMPARE(cardTexts(page), QStringList{QStringLiteral("Anabela|bela@b.com")});
+        // The late answer to "an" is dropped.
+        QTest::qWait(600);
+        QCOMPARE(cardTexts(page), QStringList{QStringLiteral("Anabela|bela@b.com")});
+
+        // Back to "an": its answer, late again, is now the latest. Ana Lima has no e-mail: no
+        // envelope on her card.
+        QTest::keyClick(page->searchField(), Qt::Key_Backspace);
+        QVERIFY(rig.server.waitForRequests(3));
         QTRY_COMPARE(cardTexts(page), QStringList{QStringLiteral("Ana Lima|52998224725|(11) 98765-4321")});
-        // Ana Lima has no e-mail: no envelope on her card.
         QList<int> kinds;
         for (const QLabel *icon : page->cards().first()->findChildren<QLabel *>(QStringLiteral("icon")))
             kinds << icon->property("kind").toInt();
@@ -178,20 +186,20 @@ private slots:
         // A failed search leaves the results.
         failNext = true;
         QTest::keyClicks(page->searchField(), QStringLiteral("x"));
-        QVERIFY(rig.server.waitForRequests(3));
+        QVERIFY(rig.server.waitForRequests(4));
         QTest::qWait(100);
-        QCOMPARE(cardTexts(page).size(), 1);
+        QCOMPARE(cardTexts(page), QStringList{QStringLiteral("Ana Lima|52998224725|(11) 98765-4321")});
 
         // Back to one character: nothing is sent and the results stay; empty: the hint.
         const int sent = int(rig.server.requests().size());
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 2; ++i)
             QTest::keyClick(page->searchField(), Qt::Key_Backspace);
         QCOMPARE(page->searchField()->text(), QStringLiteral("a"));
         QCOMPARE(cardTexts(page).size(), 1);
         QTest::keyClick(page->searchField(), Qt::Key_Backspace);
         QCOMPARE(page->hintText().left(18), QStringLiteral("Digite o Nome Comp"));
         QTest::qWait(50);
-        QCOMPARE(int(rig.server.requests().size()), sent + 2); // "ana" and "an" again, on the way back
+        QCOMPARE(int(rig.server.requests().size()), sent + 1); // "an" again, on the way back
 
         failNext = false;
         // From a card: the name opens the details, "Editar Cliente" the form with the customer.

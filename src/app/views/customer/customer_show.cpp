@@ -69,8 +69,12 @@ void CustomerShow::search(const QString &text)
     m_resultsView->show(m_searchText, m_results);
     if (text.size() < 2)
         return;
-    // Each answer replaces the results when it arrives.
-    applyWhenLoaded<QList<Customer>>(this, m_context.api.getCustomers(text), [this](QList<Customer> found) {
+    // Only the answer to the latest search is shown: an older one that comes late would list
+    // the matches of a text no longer in the field.
+    const quint64 request = ++m_searchRequest;
+    applyWhenLoaded<QList<Customer>>(this, m_context.api.getCustomers(text), [this, request](QList<Customer> found) {
+        if (request != m_searchRequest)
+            return;
         m_results = std::move(found);
         m_resultsView->show(m_searchText, m_results);
         emit resultsChanged();

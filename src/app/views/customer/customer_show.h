@@ -14,8 +14,9 @@ struct AppContext;
 class CustomerResults;
 
 // "CLIENTES": the search over the company's customers as the user types, from the second
-// character on, each change with its own request; the answer that arrives last is the one
-// shown, and a failed search leaves the results as they were. From each result the details
+// character on, each change with its own request; only the answer to the latest request is
+// shown (an older one arriving late is dropped), and a failed search leaves the results as
+// they were. From each result the details
 // (a tap on the name) and the form ("Editar Cliente") open; "Novo Cliente" opens the empty
 // form. Nothing here searches again after the form closes.
 class CustomerShow : public QWidget
@@ -43,6 +44,7 @@ private:
     AppContext &m_context;
     QString m_searchText;
     QList<Customer> m_results;
+    quint64 m_searchRequest = 0;
     QLineEdit *m_search;
     QPushButton *m_newCustomer;
     CustomerResults *m_resultsView;
