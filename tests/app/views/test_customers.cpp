@@ -97,6 +97,14 @@ struct FormRig : ShellRig {
     }
 };
 
+// Writes the widget's picture to $BRISQA_RENDER_DIR/<name>.png when that is set.
+void render(QWidget *w, const char *name)
+{
+    const QByteArray dir = qgetenv("BRISQA_RENDER_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 QJsonObject postedBody(const RecordingHttpServer &server)
 {
     const QList<RecordedRequest> posts = requestsTo(server, kContactsPost, "POST");
@@ -299,7 +307,7 @@ private slots:
         QCOMPARE(sales->item(1, 2)->text(), QStringLiteral("R$\u00A00,00"));
 
         QTest::qWait(50);
-        info->grab().save(QStringLiteral("/tmp/customer_info.png"));
+        render(info, "customer_info");
 
         QTest::mouseClick(qobject_cast<QToolButton *>(sales->cellWidget(1, 3)), Qt::LeftButton);
         QTest::qWait(150);
@@ -326,7 +334,7 @@ private slots:
         QCOMPARE(form->field(MyDialog::Field::BirthDate)->text(), QStringLiteral("10/05/1990"));
         QTest::keyClicks(tax, QStringLiteral("52998224725"));
         QCOMPARE(tax->text(), QStringLiteral("529.982.247-25"));
-        form->grab().save(QStringLiteral("/tmp/customer_form_new.png"));
+        render(form, "customer_form_new");
 
         form->personTypeChoice()->activated(1);
         QCOMPARE(form->personType(), MyDialog::kCompany);
@@ -424,7 +432,7 @@ private slots:
         QVERIFY(form->errorOf(MyDialog::Field::Number)->isVisibleTo(form));
         QCOMPARE(form->errorOf(MyDialog::Field::Number)->text(), QStringLiteral("Digite apenas números"));
         QTest::qWait(50);
-        form->grab().save(QStringLiteral("/tmp/customer_form_errors.png"));
+        render(form, "customer_form_errors");
 
         // Everything but the e-mail: still only "Digite algo" under "Email".
         FormRig::typeRequired(form);
@@ -502,7 +510,7 @@ private slots:
         QCOMPARE(form->countryChoice()->currentText(), QStringLiteral("Brasil"));
         QTRY_COMPARE(form->city(), QStringLiteral("351"));
         QCOMPARE(form->cityChoice()->currentText(), QStringLiteral("SAO PAULO"));
-        form->grab().save(QStringLiteral("/tmp/customer_form_cep.png"));
+        render(form, "customer_form_cep");
 
         // The name is remembered: another state without that city empties the city.
         form->stateChoice()->activated(0);
@@ -567,6 +575,8 @@ private slots:
 
     void renderTheScreen()
     {
+        if (qEnvironmentVariableIsEmpty("BRISQA_RENDER_DIR"))
+            QSKIP("set BRISQA_RENDER_DIR to write the screens");
         ShellRig rig;
         rig.root->window()->resize(1280, 800);
         rig.start();
@@ -579,10 +589,10 @@ private slots:
         rig.nav()->replaceAll(home);
         auto *page = qobject_cast<CustomerShow *>(home->body());
         QVERIFY(page);
-        rig.root->window()->grab().save(QStringLiteral("/tmp/customer_show_empty.png"));
+        render(rig.root->window(), "customer_show_empty");
         QTest::keyClicks(page->searchField(), QStringLiteral("ana"));
         QTRY_COMPARE(page->cards().size(), 2);
-        rig.root->window()->grab().save(QStringLiteral("/tmp/customer_show.png"));
+        render(rig.root->window(), "customer_show");
     }
 };
 
