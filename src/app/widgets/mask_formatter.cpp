@@ -13,12 +13,28 @@ MaskTextInputFormatter::MaskTextInputFormatter(QLineEdit *edit, const QString &m
 {
     // textEdited only reports the user's edits, so setText() below does not loop.
     connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &typed) {
+        const int caret = edit->cursorPosition();
         const QString next = format(m_mask, typed);
         if (next != typed)
             edit->setText(next);
-        edit->setCursorPosition(int(next.size()));
+        edit->setCursorPosition(caretAfter(next, typed, caret));
     });
     edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhDigitsOnly);
+}
+
+int MaskTextInputFormatter::caretAfter(const QString &formatted, const QString &typed, int caret)
+{
+    if (caret >= typed.size())
+        return int(formatted.size());
+    int digits = 0;
+    for (int i = 0; i < caret; ++i)
+        if (typed.at(i).isDigit())
+            ++digits;
+    int at = 0;
+    for (int seen = 0; at < formatted.size() && seen < digits; ++at)
+        if (formatted.at(at).isDigit())
+            ++seen;
+    return at;
 }
 
 QString MaskTextInputFormatter::format(const QString &mask, const QString &typed)

@@ -21,6 +21,11 @@ public:
     // ("###.###" over "1234" gives "123.4", over "123" gives "123").
     static QString format(const QString &mask, const QString &typed);
 
+    // Where the caret goes in the formatted text: after as many digits as stood before it in
+    // the typed text (at the end when it was at the end), so a correction in the middle of the
+    // number keeps the caret where the user works.
+    static int caretAfter(const QString &formatted, const QString &typed, int caret);
+
     QString mask() const { return m_mask; }
     // Changes the mask; the text already in the field stays as it is.
     void setMask(const QString &mask) { m_mask = mask; }

@@ -140,6 +140,25 @@ private slots:
         QCOMPARE(MaskTextInputFormatter::format(mask, typed), shown);
     }
 
+    // A correction in the middle of a masked number: the digits move up, the caret stays.
+    void maskKeepsTheCaretInTheMiddle()
+    {
+        QLineEdit edit;
+        MaskTextInputFormatter::attach(&edit, MyDialog::kCpfMask);
+        QTest::keyClicks(&edit, QStringLiteral("52998224725"));
+        QCOMPARE(edit.text(), QStringLiteral("529.982.247-25"));
+        QCOMPARE(edit.cursorPosition(), 14);
+        edit.setCursorPosition(3);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.text(), QStringLiteral("529.822.472-5"));
+        QCOMPARE(edit.cursorPosition(), 2);
+        QTest::keyClicks(&edit, QStringLiteral("1"));
+        QCOMPARE(edit.text(), QStringLiteral("521.982.247-25"));
+        QCOMPARE(edit.cursorPosition(), 3);
+        QTest::keyClicks(&edit, QStringLiteral("x"));
+        QCOMPARE(edit.text(), QStringLiteral("521.982.247-25"));
+    }
+
     // "Clientes" of the drawer shows the customers screen; searches start at the second
     // character, the answer to the latest search is shown (an older one arriving late is
     // dropped), and a failed search changes nothing.
