@@ -1,6 +1,7 @@
 #include "views/home/home_screens.h"
 
 #include "shell/app_context.h"
+#include "views/customer/customer_show.h"
 #include "views/sales/sales_page.h"
 #include "views/sales_history/sales_show.h"
 
@@ -11,6 +12,7 @@ QWidget *makeHomeScreen(HomeScreen screen, AppContext &context)
     switch (screen) {
     case HomeScreen::Sale: return new SalesPage(context);
     case HomeScreen::SalesHistory: return new SalesShow(context);
+    case HomeScreen::Customers: return new CustomerShow(context);
     default:
         return nullptr;
     }
