@@ -1,6 +1,9 @@
 #include "views/home/home_screens.h"
 
 #include "shell/app_context.h"
+#include "views/inventory/products.h"
+#include "views/materials/mymaterials.h"
+#include "views/reports/sales.h"
 #include "views/sales/sales_page.h"
 #include "views/sales_history/sales_show.h"
 
@@ -11,6 +14,9 @@ QWidget *makeHomeScreen(HomeScreen screen, AppContext &context)
     switch (screen) {
     case HomeScreen::Sale: return new SalesPage(context);
     case HomeScreen::SalesHistory: return new SalesShow(context);
+    case HomeScreen::Supplies: return new Mymaterials(context);
+    case HomeScreen::Products: return new inventory::Products(context);
+    case HomeScreen::Report: return new Sales(context);
     default:
         return nullptr;
     }
