@@ -8,6 +8,7 @@
 #include "services/network_service.h"
 #include "services/session_store.h"
 #include "shell/app_context.h"
+#include "models/name_index.h"
 #include "views/inventory/products.h"
 
 #include <QApplication>
@@ -91,10 +92,12 @@ QCoro::Task<std::unique_ptr<brisqa::inventory::Products>> openPage()
     co_return page;
 }
 
+// Everything the keystroke left for the event loop: layout, the old cells' deletion and the
+// repaint of the page (a queue left to grow would cost more at each turn than a real loop does).
 void settle(QWidget *page)
 {
     page->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -113,6 +116,19 @@ void BM_BareLowerContains(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareLowerContains)->Unit(benchmark::kMillisecond);
+
+// The search alone, without the table: what the names lowered once save.
+void BM_NameIndexOnly(benchmark::State &state)
+{
+    QList<QString> names;
+    for (int i = 0; i < kProducts; ++i)
+        names << nameOf(i);
+    const brisqa::NameIndex index(names);
+    qsizetype k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.matching(keystrokes().at(k++ % keystrokes().size())));
+}
+BENCHMARK(BM_NameIndexOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ProductsKeystroke(benchmark::State &state)
 {

@@ -1,9 +1,9 @@
 #include "controllers/adjust_controller.h"
 
+#include "controllers/request_outcome.h"
 #include "routes/navigator.h"
 #include "services/api_service.h"
 #include "shell/app_context.h"
-#include "widgets/message_dialog.h"
 
 #include <QPointer>
 
@@ -33,13 +33,8 @@ QCoro::Task<bool> AdjustController::create(qint64 itemId, QString reason, Direct
     }
     if (!self)
         co_return ok;
-    if (QPointer<Navigator> nav = ctx.navigator) {
-        if (ok)
-            SuccessCard::show(nav, QStringLiteral("Ajuste concluído com sucesso!"), kSuccessDelayMs);
-        else
-            MessageDialog::show(nav, QStringLiteral("Erro"), QStringLiteral("Não foi possivel realizar o ajuste"),
-                                QStringLiteral("Fechar"));
-    }
+    showRequestOutcome(ctx.navigator, ok, QStringLiteral("Ajuste concluído com sucesso!"), kSuccessDelayMs,
+                       QStringLiteral("Não foi possivel realizar o ajuste"));
     emit changed();
     co_return ok;
 }

@@ -1,9 +1,9 @@
 #include "controllers/materials_controller.h"
 
+#include "controllers/request_outcome.h"
 #include "routes/navigator.h"
 #include "services/api_service.h"
 #include "shell/app_context.h"
-#include "widgets/message_dialog.h"
 
 #include <QPointer>
 
@@ -28,13 +28,8 @@ QCoro::Task<bool> MaterialsController::submit(QString name, qint64 availableQuan
     }
     if (!self)
         co_return ok;
-    if (QPointer<Navigator> nav = ctx.navigator) {
-        if (ok)
-            SuccessCard::show(nav, QStringLiteral("Cadastro concluído com sucesso!"), kSuccessDelayMs);
-        else
-            MessageDialog::show(nav, QStringLiteral("Erro"), QStringLiteral("Não foi possivel realizar o cadastro"),
-                                QStringLiteral("Fechar"));
-    }
+    showRequestOutcome(ctx.navigator, ok, QStringLiteral("Cadastro concluído com sucesso!"), kSuccessDelayMs,
+                       QStringLiteral("Não foi possivel realizar o cadastro"));
     emit changed();
     co_return ok;
 }

@@ -3,9 +3,11 @@
 #include "shell/theme.h"
 #include "widgets/icons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace brisqa {
 
@@ -39,6 +41,33 @@ QPushButton *outlinedButton(const QString &text, int width, int height, QWidget 
     button->setFixedSize(width, height);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QVBoxLayout *listScreenLayout(QWidget *screen, const QString &title, const QList<QWidget *> &headerRight, QWidget *body)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(16);
+    header->addWidget(pageTitle(title, screen));
+    header->addStretch();
+    for (QWidget *w : headerRight)
+        header->addWidget(w);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(12);
+    layout->addLayout(header);
+    layout->addWidget(body, 1);
+    return layout;
+}
+
+QWidget *rightAlignedCell(QWidget *content, int rightMargin)
+{
+    auto *cell = new QWidget;
+    auto *line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, rightMargin, 0);
+    line->addStretch();
+    content->setParent(cell);
+    line->addWidget(content);
+    return cell;
 }
 
 } // namespace brisqa

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <QList>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace brisqa {
@@ -20,5 +23,12 @@ QLineEdit *searchField(QWidget *parent, int width, int height = 45);
 
 // An outlined button with text in the brand colour, `width` x `height`.
 QPushButton *outlinedButton(const QString &text, int width, int height, QWidget *parent);
+
+// The layout of a list screen: the title on the left and `headerRight` on the right of the
+// header row, then `body` taking the rest. Returns the screen's layout.
+QVBoxLayout *listScreenLayout(QWidget *screen, const QString &title, const QList<QWidget *> &headerRight, QWidget *body);
+
+// A table cell holding `content` on its right, `rightMargin` pixels from the edge.
+QWidget *rightAlignedCell(QWidget *content, int rightMargin = 8);
 
 } // namespace brisqa

@@ -19,6 +19,7 @@ QList<qsizetype> NameIndex::matching(const QString &typed) const
         return rows;
     }
     const QString needle = typed.toLower();
+    rows.reserve(m_lowered.size());
     for (qsizetype i = 0; i < m_lowered.size(); ++i) {
         if (m_lowered.at(i).contains(needle))
             rows.append(i);

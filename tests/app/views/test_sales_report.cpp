@@ -1,5 +1,6 @@
 // The report of sales per professional: the request for the period, the rows and the totals
 // line, the chart above the table, the period change and the payment breakdown.
+#include "look.h"
 #include "shell_rig.h"
 
 #include "views/home/home_page.h"
@@ -77,15 +78,6 @@ QJsonObject line(const QString &name, const QJsonValue &count, const QJsonValue 
                        {"services_total", services}, {"products_services_total", total}, {"payments", payments}};
 }
 
-// Laid out at the window size the client opens with, then drawn for a look.
-void render(QWidget *w, const QString &name)
-{
-    if (w->isWindow())
-        w->resize(1280, 800);
-    QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral("/tmp/brisqa-stock"));
-    w->grab().save(QStringLiteral("/tmp/brisqa-stock/") + name + QStringLiteral(".png"));
-}
 
 } // namespace
 
@@ -130,7 +122,7 @@ private slots:
         QCOMPARE(chart->barLabels(), (QStringList{QStringLiteral("Ana Souza — ") + money("10,00"), QStringLiteral("Bruno Lima — ") + money("50,00"),
                                                   QStringLiteral("Carla Dias — ") + money("100,00"), QStringLiteral("Davi — ") + money("0,00")}));
         QCOMPARE(chart->scaleLabels(), (QStringList{money("50,00"), money("100,00")}));
-        render(rig.root->window(), QStringLiteral("report"));
+        renderForLook(rig.root->window(), QStringLiteral("report"));
     }
 
     void rounding_data()
@@ -214,7 +206,7 @@ private slots:
         QCOMPARE(row(0), QStringLiteral("Dinheiro|") + money("12,50"));
         QCOMPARE(row(1), QStringLiteral("Pix|") + money("17,50"));
         QCOMPARE(row(2), QStringLiteral("|") + money("3,00"));
-        render(modal, QStringLiteral("details"));
+        renderForLook(modal, QStringLiteral("details"));
         modal->findChild<QPushButton *>(QStringLiteral("close"))->click();
         QTRY_COMPARE(rig.nav()->depth(), 1);
     }

@@ -1,6 +1,7 @@
 // The stock screens: the product list with its local search and adjustment, the supplies list
 // with its placeholder phase, registration and adjustment, and the adjustment dialog, on real
 // widgets against a recording server.
+#include "look.h"
 #include "shell_rig.h"
 
 #include "views/home/home_page.h"
@@ -113,15 +114,6 @@ QString money(const char *amount)
     return QStringLiteral("R$\u00A0") + QString::fromUtf8(amount);
 }
 
-// Laid out at the window size the client opens with, then drawn for a look.
-void render(QWidget *w, const QString &name)
-{
-    if (w->isWindow())
-        w->resize(1280, 800);
-    QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral("/tmp/brisqa-stock"));
-    w->grab().save(QStringLiteral("/tmp/brisqa-stock/") + name + QStringLiteral(".png"));
-}
 
 } // namespace
 
@@ -158,7 +150,7 @@ private slots:
         for (int r = 0; r < 10; ++r)
             QVERIFY(page->list()->adjustButton(r));
         QCOMPARE(page->list()->nameCell(0)->findChild<NetworkImage *>()->state(), NetworkImage::State::Fallback);
-        render(rig.root->window(), QStringLiteral("products"));
+        renderForLook(rig.root->window(), QStringLiteral("products"));
 
         const int requests = int(rig.server.requests().size());
         QTest::keyClicks(page->searchField(), QStringLiteral("CAF"));
@@ -261,7 +253,7 @@ private slots:
         fit->entryButton()->click();
         QCOMPARE(fit->direction(), Fit::Direction::Entry);
         fit->exitButton()->click();
-        render(fit, QStringLiteral("fit"));
+        renderForLook(fit, QStringLiteral("fit"));
         QTest::keyClicks(fit->quantityField(), QStringLiteral("2"));
         QTest::keyClicks(fit->reasonField(), QStringLiteral("Avaria"));
         QTest::mouseClick(fit->saveButton(), Qt::LeftButton);
@@ -296,7 +288,7 @@ private slots:
         QVERIFY(list->isLoading());
         QVERIFY(list->placeholder()->isVisible());
         QCOMPARE(list->placeholder()->findChildren<Shimmer *>().size(), 80);
-        render(rig.root->window(), QStringLiteral("supplies-loading"));
+        renderForLook(rig.root->window(), QStringLiteral("supplies-loading"));
         QTRY_VERIFY(!list->isLoading());
         QVERIFY(list->table()->isVisible());
         QTableWidget *t = list->table();
@@ -306,7 +298,7 @@ private slots:
         QCOMPARE(row(1), (QStringList{QStringLiteral("Água oxigenada"), QStringLiteral("3"), QString()}));
         QCOMPARE(row(2), (QStringList{QString(), QStringLiteral("1"), QStringLiteral("1")}));
         QCOMPARE(t->rowHeight(0), 35);
-        render(rig.root->window(), QStringLiteral("supplies"));
+        renderForLook(rig.root->window(), QStringLiteral("supplies"));
 
         page->searchField()->insert(QStringLiteral("ÁGUA"));
         QCOMPARE(t->rowCount(), 1);
@@ -368,7 +360,7 @@ private slots:
         page->newButton()->click();
         auto *dialog = rig.top<NewMaterials>();
         QVERIFY(dialog);
-        render(dialog, QStringLiteral("new-supply"));
+        renderForLook(dialog, QStringLiteral("new-supply"));
         dialog->nameField()->insert(QStringLiteral("Touca descartável"));
         QTest::keyClicks(dialog->availableField(), QStringLiteral("10"));
         QTest::keyClicks(dialog->minimumField(), QStringLiteral("2"));

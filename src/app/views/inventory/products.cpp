@@ -22,23 +22,13 @@ constexpr int kRefreshDelayMs = 3000;
 Products::Products(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("products"));
-    QLabel *title = pageTitle(QStringLiteral("PRODUTOS"), this);
     m_search = brisqa::searchField(this, 500, 45);
     connect(m_search, &QLineEdit::textChanged, this, &Products::filterProducts);
     m_list = new ProductsListView(context, [guard = QPointer<Products>(this)] {
         if (guard)
             guard->refreshTable();
     }, this);
-
-    auto *header = new QHBoxLayout;
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(m_search);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->setSpacing(12);
-    layout->addLayout(header);
-    layout->addWidget(m_list, 1);
+    listScreenLayout(this, QStringLiteral("PRODUTOS"), {m_search}, m_list);
 
     fetchProducts();
 }

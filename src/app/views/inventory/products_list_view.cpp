@@ -104,9 +104,13 @@ ProductsListView::ProductsListView(AppContext &context, std::function<void()> re
     header->setStyleSheet(QStringLiteral("QHeaderView::section { font-size: 16pt; }"));
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setSectionResizeMode(ProductDataSource::Available, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ProductDataSource::Minimum, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ProductDataSource::Price, QHeaderView::ResizeToContents);
+    // Fixed widths that fit the 16-point titles: measuring the contents again at every
+    // keystroke of the search would cost more than the search itself.
+    for (const auto &[column, width] : {std::pair{ProductDataSource::Available, 200}, std::pair{ProductDataSource::Minimum, 170},
+                                        std::pair{ProductDataSource::Price, 140}}) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width);
+    }
     header->setSectionResizeMode(ProductDataSource::Actions, QHeaderView::Fixed);
     header->resizeSection(ProductDataSource::Actions, 130);
     connect(m_table, &PagedTable::pageShown, this, &ProductsListView::placeCells);
@@ -152,16 +156,9 @@ void ProductsListView::placeCells()
         line->addWidget(name, 1);
         view->setIndexWidget(pages->index(row, ProductDataSource::Name), nameCell);
 
-        auto *actions = new QWidget;
-        auto *right = new QHBoxLayout(actions);
-        right->setContentsMargins(0, 0, 8, 0);
-        right->addStretch();
-        QPushButton *adjust = outlinedButton(QStringLiteral("AJUSTE"), 110, 38, actions);
-        adjust->setObjectName(QStringLiteral("adjust"));
-        right->addWidget(adjust);
         const qint64 id = p.id.value_or(0);
-        connect(adjust, &QPushButton::clicked, this, [this, id] { openAdjustment(id); });
-        view->setIndexWidget(pages->index(row, ProductDataSource::Actions), actions);
+        view->setIndexWidget(pages->index(row, ProductDataSource::Actions),
+                             Fit::adjustCell(QSize(110, 38), [this, id] { openAdjustment(id); }));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "routes/navigator.h"
 #include "shell/app_context.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/page_header.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -104,6 +105,14 @@ Fit *Fit::open(AppContext &context, qint64 itemId, std::function<void()> onDone)
     auto *dialog = new Fit(context, itemId, std::move(onDone), context.navigator->window());
     context.navigator->push(dialog, Navigator::Outside::Closes);
     return dialog;
+}
+
+QWidget *Fit::adjustCell(const QSize &size, std::function<void()> open)
+{
+    QPushButton *adjust = outlinedButton(QStringLiteral("AJUSTE"), size.width(), size.height(), nullptr);
+    adjust->setObjectName(QStringLiteral("adjust"));
+    QObject::connect(adjust, &QPushButton::clicked, adjust, std::move(open));
+    return rightAlignedCell(adjust);
 }
 
 QString Fit::quantityError(const QString &quantity)

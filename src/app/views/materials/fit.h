@@ -28,6 +28,9 @@ public:
     // Opens the dialog over the current route.
     static Fit *open(AppContext &context, qint64 itemId, std::function<void()> onDone);
 
+    // The table cell of a list's "AJUSTE" button (`size`, aligned right): it opens the dialog.
+    static QWidget *adjustCell(const QSize &size, std::function<void()> open);
+
     // The texts shown under the fields ("" when a field is fine).
     static QString quantityError(const QString &quantity);
     static QString reasonError(const QString &reason);

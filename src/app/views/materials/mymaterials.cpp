@@ -24,7 +24,6 @@ constexpr int kRefreshDelayMs = 1000;
 Mymaterials::Mymaterials(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("mymaterials"));
-    QLabel *title = pageTitle(QStringLiteral("INSUMOS"), this);
     m_search = brisqa::searchField(this, 500, 45);
     connect(m_search, &QLineEdit::textChanged, this, &Mymaterials::filterProducts);
     m_new = outlinedButton(QStringLiteral("NOVO INSUMO"), 140, 40, this);
@@ -34,18 +33,7 @@ Mymaterials::Mymaterials(AppContext &context, QWidget *parent) : QWidget(parent)
         if (guard)
             guard->refreshTable();
     }, this);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(16);
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(m_search);
-    header->addWidget(m_new);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->setSpacing(12);
-    layout->addLayout(header);
-    layout->addWidget(m_list, 1);
+    listScreenLayout(this, QStringLiteral("INSUMOS"), {m_search, m_new}, m_list);
 
     fetchProducts();
 }

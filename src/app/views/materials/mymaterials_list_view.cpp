@@ -103,16 +103,8 @@ void MymaterialsListView::redraw()
         m_table->setItem(row, 0, cell(m.name.value_or(QString())));
         m_table->setItem(row, 1, cell(whole(m.available)));
         m_table->setItem(row, 2, cell(whole(m.minimumQuantity)));
-        auto *holder = new QWidget;
-        auto *line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 0, 8, 0);
-        line->addStretch();
-        QPushButton *adjust = outlinedButton(QStringLiteral("AJUSTE"), 100, 30, holder);
-        adjust->setObjectName(QStringLiteral("adjust"));
-        line->addWidget(adjust);
         const qint64 id = m.id.value_or(0);
-        connect(adjust, &QPushButton::clicked, this, [this, id] { openAdjustment(id); });
-        m_table->setCellWidget(row, 3, holder);
+        m_table->setCellWidget(row, 3, Fit::adjustCell(QSize(100, 30), [this, id] { openAdjustment(id); }));
     }
 }
 

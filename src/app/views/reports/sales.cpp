@@ -34,24 +34,14 @@ Sales::Sales(AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_start(context.now()), m_end(m_start)
 {
     setObjectName(QStringLiteral("salesReport"));
-    QLabel *title = pageTitle(QStringLiteral("VENDAS POR PROFISSIONAL"), this);
     m_filter = new FilterDate(QStringLiteral("Data de Venda"), m_start.date(), m_end.date(), [this](QDate start, QDate end) {
         filterItemsByDate(QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(0, 0)));
     }, this);
     m_filter->setObjectName(QStringLiteral("period"));
     m_chart = new SalesChart(companyColour(context), this);
     m_list = new SaleProfessionalListView(context, this);
-
-    auto *header = new QHBoxLayout;
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(m_filter);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->setSpacing(12);
-    layout->addLayout(header);
-    layout->addWidget(m_chart);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout *layout = listScreenLayout(this, QStringLiteral("VENDAS POR PROFISSIONAL"), {m_filter}, m_list);
+    layout->insertWidget(1, m_chart);
 
     redraw();
     fetchItems();
