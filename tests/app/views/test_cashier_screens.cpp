@@ -176,18 +176,7 @@ struct CashierRig : ShellRig {
 
 QString query(const RecordedRequest &r, const char *name)
 {
-    for (const auto &item : r.queryItems())
-        if (item.first == QLatin1String(name))
-            return item.second;
-    return QStringLiteral("<absent>");
-}
-
-QStringList buttonNames(const QList<QToolButton *> &buttons)
-{
-    QStringList names;
-    for (QToolButton *b : buttons)
-        names << b->objectName();
-    return names;
+    return queryValue(r, QString::fromLatin1(name));
 }
 
 QString cell(const QTableWidget *t, int row, int column)
@@ -778,6 +767,7 @@ private slots:
         page->fetchCashiers();
         QVERIFY(loaded.wait(3000));
         QCOMPARE(table->page(), 0);
+        rig.shot("cashiers_closed");
         QCOMPARE(buttonNames(list->actionsOfRow(0)), QStringList({"reopen", "details"}));
         for (int row = 1; row < 10; ++row)
             QCOMPARE(buttonNames(list->actionsOfRow(row)), QStringList({"details"}));

@@ -147,24 +147,8 @@ QLabel *CashierDetailsModal::addFigure(QWidget *column, const QString &caption, 
         row->addWidget(valueLabel);
         static_cast<QBoxLayout *>(column->layout())->addLayout(row);
     }
-    m_figures.append({caption, valueLabel});
+    m_values.add(caption, valueLabel);
     return valueLabel;
-}
-
-QLabel *CashierDetailsModal::valueOf(const QString &caption) const
-{
-    for (const auto &[text, label] : m_figures)
-        if (text == caption)
-            return label;
-    return nullptr;
-}
-
-QStringList CashierDetailsModal::captions() const
-{
-    QStringList out;
-    for (const auto &f : m_figures)
-        out << f.first;
-    return out;
 }
 
 } // namespace brisqa

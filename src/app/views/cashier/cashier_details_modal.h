@@ -2,9 +2,10 @@
 
 #include "models/position_cashier.h"
 
+#include "views/cashier/labelled_values.h"
+
 #include <QDialog>
 #include <QList>
-#include <QPair>
 
 class QLabel;
 class QToolButton;
@@ -27,15 +28,15 @@ public:
 
     // The value shown with a caption ("Aberto em:", "Sangria(s)", a payment method's name, ...);
     // nullptr when the caption is not shown.
-    QLabel *valueOf(const QString &caption) const;
-    QStringList captions() const;
+    QLabel *valueOf(const QString &caption) const { return m_values.valueOf(caption); }
+    QStringList captions() const { return m_values.captions(); }
     QToolButton *closeButton() const { return m_close; }
 
 private:
     QLabel *addFigure(QWidget *column, const QString &caption, const QString &value, bool stacked,
                       const QString &style = {});
 
-    QList<QPair<QString, QLabel *>> m_figures;
+    LabelledValues m_values;
     QToolButton *m_close;
 };
 

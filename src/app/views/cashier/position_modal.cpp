@@ -82,7 +82,7 @@ PositionModal::PositionModal(AppContext &context, QList<PositionCashier> positio
     m_startLine->setAccessibleName(startCaption->text() + QLatin1Char(' ') + startValue->text());
     lines->addWidget(m_startLine);
     lines->addWidget(divider(m_linesBox));
-    m_lines.append({startCaption->text(), startValue});
+    m_values.add(startCaption->text(), startValue);
     connect(m_startLine, &QPushButton::clicked, this, &PositionModal::editStartAmount);
 
     for (const QJsonValue &payment : std::as_const(m_position.payments)) {
@@ -152,24 +152,8 @@ QLabel *PositionModal::addLine(const QString &caption, const QString &amount, co
     auto *box = static_cast<QVBoxLayout *>(m_linesBox->layout());
     box->addWidget(row);
     box->addWidget(divider(m_linesBox));
-    m_lines.append({caption, value});
+    m_values.add(caption, value);
     return value;
-}
-
-QLabel *PositionModal::valueOf(const QString &caption) const
-{
-    for (const auto &[text, label] : m_lines)
-        if (text == caption)
-            return label;
-    return nullptr;
-}
-
-QStringList PositionModal::captions() const
-{
-    QStringList out;
-    for (const auto &line : m_lines)
-        out << line.first;
-    return out;
 }
 
 QPushButton *PositionModal::button(const QString &text) const

@@ -3,10 +3,10 @@
 #include "models/check_cashier.h"
 #include "models/money.h"
 #include "models/position_cashier.h"
+#include "views/cashier/labelled_values.h"
 
 #include <QDialog>
 #include <QList>
-#include <QPair>
 
 #include <optional>
 
@@ -33,8 +33,8 @@ public:
 
     // The amount shown on the line of a caption ("Despesas:", a payment method's name, ...);
     // nullptr when there is no such line. Lines are in the order shown.
-    QLabel *valueOf(const QString &caption) const;
-    QStringList captions() const;
+    QLabel *valueOf(const QString &caption) const { return m_values.valueOf(caption); }
+    QStringList captions() const { return m_values.captions(); }
     // The start amount's line: a press opens the change of the start amount.
     QPushButton *startAmountLine() const { return m_startLine; }
     QPushButton *button(const QString &text) const;
@@ -52,7 +52,7 @@ private:
     PositionCashier m_position;
     CheckCashier m_check;
     std::optional<Money> m_closing;
-    QList<QPair<QString, QLabel *>> m_lines;
+    LabelledValues m_values;
     QWidget *m_linesBox;
     QPushButton *m_startLine = nullptr;
     bool m_fetchingSales = false;

@@ -41,14 +41,18 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
+        // The style may leave the painter clipped to what it drew.
+        painter->save();
         QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
         if (logicalIndex != EntriesListView::Sign)
             return;
         const int size = qMin(16, rect.height() / 2 - 2);
         const int x = rect.center().x() - size / 2;
         const int y = rect.center().y() - size + 2;
-        icons::icon(icons::Kind::Add, kGreen, 16).paint(painter, QRect(x, y, size, size));
-        icons::icon(icons::Kind::Remove, kRed, 16).paint(painter, QRect(x, y + size - 4, size, size));
+        // Lighter shades: the heading's background is the dark brand colour.
+        icons::icon(icons::Kind::Add, QColor(0x81, 0xC7, 0x84), 16).paint(painter, QRect(x, y, size, size));
+        icons::icon(icons::Kind::Remove, QColor(0xEF, 0x53, 0x50), 16).paint(painter, QRect(x, y + size - 4, size, size));
     }
 };
 
