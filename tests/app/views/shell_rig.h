@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -68,6 +69,24 @@ struct ShellRig {
     std::unique_ptr<AppContext> context;
     std::unique_ptr<BrisqaPDV> root;
 };
+
+// The value of a query item of a recorded request, "<absent>" when it was not sent.
+inline QString queryValue(const RecordedRequest &r, const QString &name)
+{
+    for (const auto &item : r.queryItems())
+        if (item.first == name)
+            return item.second;
+    return QStringLiteral("<absent>");
+}
+
+// The object names of a row's action buttons, in order.
+inline QStringList buttonNames(const QList<QToolButton *> &buttons)
+{
+    QStringList names;
+    for (QToolButton *b : buttons)
+        names << b->objectName();
+    return names;
+}
 
 // A sign-in answer with `count` companies (ids 1..count); the default company is `defaultId`.
 inline QByteArray signinAnswer(int count, int defaultId = 1, const QString &color = QStringLiteral("#00374B"),

@@ -133,14 +133,6 @@ struct HistoryRig : ShellRig {
     QList<int> salesDelays;
 };
 
-QString query(const RecordedRequest &r, const QString &name)
-{
-    for (const auto &item : r.queryItems())
-        if (item.first == name)
-            return item.second;
-    return QStringLiteral("<absent>");
-}
-
 // Clicks the icon of a row's action where the table paints it.
 void clickAction(SalesShow *page, int pageRow, const char *name)
 {
@@ -187,8 +179,8 @@ private slots:
 
         const QList<RecordedRequest> requests = rig.salesRequests();
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(query(requests[0], QStringLiteral("start_date")), QStringLiteral("2026-12-15 00:00:00.000"));
-        QCOMPARE(query(requests[0], QStringLiteral("salesman_id")), QString());
+        QCOMPARE(queryValue(requests[0], QStringLiteral("start_date")), QStringLiteral("2026-12-15 00:00:00.000"));
+        QCOMPARE(queryValue(requests[0], QStringLiteral("salesman_id")), QString());
 
         PagedTable *table = page->list()->table();
         const QAbstractItemModel *rows = table->view()->model();
@@ -396,10 +388,10 @@ private slots:
 
         salesman->setCurrentIndex(2);
         QTRY_COMPARE(rig.salesRequests().size(), 2);
-        QCOMPARE(query(rig.salesRequests().last(), QStringLiteral("salesman_id")), QStringLiteral("7"));
+        QCOMPARE(queryValue(rig.salesRequests().last(), QStringLiteral("salesman_id")), QStringLiteral("7"));
         salesman->setCurrentIndex(0);
         QTRY_COMPARE(rig.salesRequests().size(), 3);
-        QCOMPARE(query(rig.salesRequests().last(), QStringLiteral("salesman_id")), QString());
+        QCOMPARE(queryValue(rig.salesRequests().last(), QStringLiteral("salesman_id")), QString());
         QVERIFY(!page->salesmanId());
 
         // A day chosen in the picker, which offers no day after today.
@@ -411,7 +403,7 @@ private slots:
         picker->setDate(yesterday);
         picker->findChild<QPushButton *>(QStringLiteral("ok"))->click();
         QTRY_COMPARE(rig.salesRequests().size(), 4);
-        QCOMPARE(query(rig.salesRequests().last(), QStringLiteral("start_date")),
+        QCOMPARE(queryValue(rig.salesRequests().last(), QStringLiteral("start_date")),
                  yesterday.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"));
         QCOMPARE(page->day(), yesterday);
 
@@ -458,7 +450,7 @@ private slots:
         const RecordedRequest &cancel = rig.server.last();
         QCOMPARE(cancel.method, QByteArray("DELETE"));
         QCOMPARE(cancel.path, QByteArray("/private/v1/pos/61"));
-        QCOMPARE(query(cancel, QStringLiteral("reason_for_cancel")), QStringLiteral("Cliente desistiu"));
+        QCOMPARE(queryValue(cancel, QStringLiteral("reason_for_cancel")), QStringLiteral("Cliente desistiu"));
         QTRY_VERIFY(rig.top<SuccessCard>());
         QCOMPARE(rig.top<SuccessCard>()->windowTitle(), QStringLiteral("Venda cancelada com sucesso!"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.nav()->depth(), 1, 3000);
@@ -586,8 +578,8 @@ private slots:
         QTest::keyClick(dialog->field(), Qt::Key_Return);
         QTRY_COMPARE(rig.server.requests().size(), before + 1);
         QCOMPARE(rig.server.last().path, kEmail);
-        QCOMPARE(query(rig.server.last(), QStringLiteral("sale_id")), QStringLiteral("81"));
-        QCOMPARE(query(rig.server.last(), QStringLiteral("email")), QStringLiteral("carla@outlook.com"));
+        QCOMPARE(queryValue(rig.server.last(), QStringLiteral("sale_id")), QStringLiteral("81"));
+        QCOMPARE(queryValue(rig.server.last(), QStringLiteral("email")), QStringLiteral("carla@outlook.com"));
         if (status == 200) {
             QTRY_VERIFY(rig.top<SuccessCard>());
             QCOMPARE(rig.top<SuccessCard>()->windowTitle(), outcome);

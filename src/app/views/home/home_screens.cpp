@@ -5,6 +5,8 @@
 #include "views/inventory/products.h"
 #include "views/materials/mymaterials.h"
 #include "views/reports/sales.h"
+#include "views/cashier/cashiers.h"
+#include "views/finances/entry.h"
 #include "views/sales/sales_page.h"
 #include "views/sales_history/sales_show.h"
 
@@ -19,6 +21,8 @@ QWidget *makeHomeScreen(HomeScreen screen, AppContext &context)
     case HomeScreen::Supplies: return new Mymaterials(context);
     case HomeScreen::Products: return new inventory::Products(context);
     case HomeScreen::Report: return new Sales(context);
+    case HomeScreen::Entries: return new Entry(context);
+    case HomeScreen::Cashiers: return new Cashiers(context);
     default:
         return nullptr;
     }

@@ -1,9 +1,6 @@
 #include "views/sales_history/sales_list_view.h"
 
-#include "controllers/sales_controller.h"
 #include "routes/async_apply.h"
-#include "routes/detached_flow.h"
-#include "routes/navigator.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
 #include "shell/app_context.h"
@@ -196,20 +193,7 @@ void SalesListView::openDetail(qint64 saleId)
 
 void SalesListView::openCancellation(const Sale &sale)
 {
-    Navigator *nav = m_context.navigator;
-    if (!nav)
-        return;
-    AppContext &ctx = m_context;
-    auto *dialog = new CancelSaleModal([&ctx, sale, refresh = m_refresh](const QString &reason) {
-        Navigator *nav = ctx.navigator;
-        // Every dialog goes first, so that whatever the cancellation shows stays on screen.
-        nav->popUntilFirst();
-        startDetachedFlow(nav, new SalesController(ctx),
-                          [sale, reason](SalesController *c) { return c->cancelSale(sale, reason); });
-        if (refresh)
-            refresh();
-    }, nav->window());
-    nav->push(dialog, Navigator::Outside::Closes);
+    CancelSaleModal::openFor(m_context, sale, m_refresh);
 }
 
 void SalesListView::openEmail(qint64 saleId)
