@@ -1,5 +1,5 @@
-// Opening the sales history (the page built, its day's sales and professionals loaded over
-// loopback, the first page of the table laid out with its action buttons) for a day of 25 sales
+// Opening the sales history (the page built in the window, its day's sales and professionals
+// loaded over loopback, the first page of the table laid out) for a day of 25 sales
 // of 10 lines each, against the bare getSales round trip of the same answer with its JSON read
 // into records. Prints the ratio of the two; opening the page should cost at most 1.5 times the
 // request it waits for.
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -85,10 +86,24 @@ Client &client()
     return c;
 }
 
+// The window the page opens in: in the client the history replaces the body of a home page
+// that is already on screen, so the window itself is made and shown once.
+QWidget &host()
+{
+    static QWidget *window = [] {
+        auto *w = new QWidget;
+        w->resize(1280, 700);
+        new QVBoxLayout(w);
+        w->show();
+        return w;
+    }();
+    return *window;
+}
+
 QCoro::Task<qsizetype> openPage()
 {
-    auto page = std::make_unique<brisqa::SalesShow>(*client().context);
-    page->resize(1280, 700);
+    auto page = std::make_unique<brisqa::SalesShow>(*client().context, &host());
+    host().layout()->addWidget(page.get());
     page->show();
     // Neither list is empty once loaded, and neither arrives before the first wait.
     if (page->sales().isEmpty())

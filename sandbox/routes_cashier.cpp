@@ -115,7 +115,8 @@ Reply reopen(Api &api, Call &call)
                                         {call.companyId}, -1);
     if (last < 0)
         invalid("Nenhum caixa para reabrir");
-    db.exec("UPDATE cashiers SET closed_by = NULL, end_cents = NULL, deposit_cents = NULL, closed_at = NULL, "
+    // A reopened cashier is no longer closed: what its closing recorded goes, the note included.
+    db.exec("UPDATE cashiers SET closed_by = NULL, end_cents = NULL, deposit_cents = NULL, note = NULL, closed_at = NULL, "
             "updated_at = ? WHERE id = ?",
             {localStamp(nowMs()), last});
     tx.commit();

@@ -92,7 +92,7 @@ struct FiscalRig {
         // No open cashier is answered as a failure of the check: open one then.
         auto check = outcomeOf(api.checkCashier());
         if (!check.ok() || check.value->isEmpty() || check.value->first().id == -1) {
-            const auto opened = outcomeOf(api.postNewCashier(100.0));
+            const auto opened = outcomeOf(api.postNewCashier(Money::fromCents(10000)));
             if (!opened.ok()) {
                 qWarning("No cashier opened: %s", qPrintable(opened.describe()));
                 return std::nullopt;

@@ -43,7 +43,7 @@ private slots:
         auto check = outcomeOf(api.checkCashier());
         QVERIFY2(check.ok() && !check.value->isEmpty(), qPrintable(check.describe()));
         if (check.value->first().id == -1) {
-            QVERIFY(outcomeOf(api.postNewCashier(100.0)).ok());
+            QVERIFY(outcomeOf(api.postNewCashier(Money::fromCents(10000))).ok());
             check = outcomeOf(api.checkCashier());
         }
         const qint64 cashierId = check.value->first().id.value_or(-1);

@@ -142,13 +142,14 @@ private slots:
         QCOMPARE(s.post("/private/v1/cashiers/entries", {{"category_id", 0}, {"description", ""}, {"amount", 10.0}}).status, 422);
 
         QCOMPARE(s.del("/private/v1/cashiers?end_amount=120.5&deposit=abc").status, 422);
-        QCOMPARE(s.del("/private/v1/cashiers?end_amount=120.5&deposit=50.0").status, 200);
+        QCOMPARE(s.del("/private/v1/cashiers?end_amount=120.5&deposit=50.0&note=Faltou%20R%24%202%2C00").status, 200);
         QCOMPARE(s.get("/private/v1/cashiers/check_cashier").status, 404);
         QCOMPARE(s.del("/private/v1/cashiers?end_amount=1.0&deposit=0.0").status, 422);
         const Json closed = s.get("/private/v1/cashiers/" + id).body["content"];
         QVERIFY(closed["end_amount"] == "120.50");
         QVERIFY(closed["deposit"] == "50.00");
         QVERIFY(closed["closed_at"].is_string());
+        QVERIFY(closed["note"] == "Faltou R$ 2,00"); // the closing note, as sent
         const Json list = s.get("/private/v1/cashiers/list").body["content"]["cashier"];
         QVERIFY(list[0]["id"].get<std::int64_t>() == std::stoll(id)); // most recent first
         QVERIFY(list[0]["closed_by"]["abbr_name"] == "Ana");
@@ -159,6 +160,7 @@ private slots:
         Answer reopened = s.get("/private/v1/cashiers/check_cashier");
         QCOMPARE(reopened.status, 200);
         QVERIFY(reopened.body["content"]["id"].get<std::int64_t>() == std::stoll(id));
+        QVERIFY(s.get("/private/v1/cashiers/" + id).body["content"]["note"].is_null()); // no longer closed
         QCOMPARE(s.get("/private/v1/cashiers/reopen").status, 422); // already open
     }
 };

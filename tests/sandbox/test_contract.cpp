@@ -194,12 +194,12 @@ private slots:
         const auto none = outcomeOf(c.api->checkCashier());
         EXPECT_OK(none);
         QCOMPARE(none.value->first().id, std::optional<qint64>(-1));
-        EXPECT_OK(outcomeOf(c.api->postNewCashier(100.0)));
+        EXPECT_OK(outcomeOf(c.api->postNewCashier(Money::fromCents(10000))));
         const auto open = outcomeOf(c.api->checkCashier());
         EXPECT_OK(open);
         const qint64 cashier = *open.value->first().id;
         QVERIFY(cashier > 0);
-        EXPECT_OK(outcomeOf(c.api->postNewStartAmount(cashier, 120.0)));
+        EXPECT_OK(outcomeOf(c.api->postNewStartAmount(cashier, Money::fromCents(12000))));
 
         const auto services = outcomeOf(c.api->getServices());
         const auto methods = outcomeOf(c.api->getPayment());
@@ -235,10 +235,10 @@ private slots:
         EXPECT_OK(report);
         QCOMPARE(report.value->value(QStringLiteral("result")).toString(), QStringLiteral("success"));
 
-        EXPECT_OK(outcomeOf(c.api->postEntries(*c.store.pickupId(), QString(), 20.0)));
-        EXPECT_OK(outcomeOf(c.api->postEntries(*c.store.complementId(), QString(), 5.0)));
+        EXPECT_OK(outcomeOf(c.api->postEntries(*c.store.pickupId(), QString(), Money::fromCents(2000))));
+        EXPECT_OK(outcomeOf(c.api->postEntries(*c.store.complementId(), QString(), Money::fromCents(500))));
         const auto categories = outcomeOf(c.api->getCategories());
-        EXPECT_OK(outcomeOf(c.api->postEntries(*firstId(*categories.value), QStringLiteral("Café"), 7.5)));
+        EXPECT_OK(outcomeOf(c.api->postEntries(*firstId(*categories.value), QStringLiteral("Café"), Money::fromCents(750))));
         const auto position = outcomeOf(c.api->getCashierPosition(cashier));
         EXPECT_OK(position);
         QCOMPARE(position.value->size(), 1);
@@ -254,7 +254,7 @@ private slots:
         const auto again = outcomeOf(c.api->cancelSale(saleId, QStringLiteral("de novo")));
         QCOMPARE(again.failure, QStringLiteral("api"));
 
-        EXPECT_OK(outcomeOf(c.api->postCloseCashier(50.0, 97.5)));
+        EXPECT_OK(outcomeOf(c.api->postCloseCashier(Money::fromCents(5000), Money::fromCents(9750))));
         const auto cashiers = outcomeOf(c.api->getCashiers());
         EXPECT_OK(cashiers);
         QVERIFY(cashiers.value->size() >= 4);
@@ -265,7 +265,7 @@ private slots:
         // Outside SP the sandbox issues the NFC-e, which can then be mailed.
         c.store.setCompanyIdAndSelect(2);
         EXPECT_OK(outcomeOf(c.api->postChangeCompany(2)));
-        EXPECT_OK(outcomeOf(c.api->postNewCashier(0.0)));
+        EXPECT_OK(outcomeOf(c.api->postNewCashier(Money())));
         const qint64 rjCashier = *outcomeOf(c.api->checkCashier()).value->first().id;
         const auto rjProducts = outcomeOf(c.api->getProducts());
         const auto rjMethods = outcomeOf(c.api->getPayment());

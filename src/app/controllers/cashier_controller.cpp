@@ -50,7 +50,7 @@ QCoro::Task<bool> CashierController::ensureCashier()
     co_return answered && self && self->knowsOpenCashier();
 }
 
-QCoro::Task<std::optional<QList<PositionCashier>>> CashierController::cashierPosition()
+QCoro::Task<std::optional<CashierController::Position>> CashierController::cashierPosition()
 {
     QPointer<CashierController> self(this);
     ApiService &api = m_context.api;
@@ -58,36 +58,61 @@ QCoro::Task<std::optional<QList<PositionCashier>>> CashierController::cashierPos
         co_return std::nullopt;
     const qint64 id = *self->m_checkedId;
     try {
-        const QList<CheckCashier> fresh = co_await api.checkCashier();
-        Q_UNUSED(fresh);
+        Position out;
+        out.check = co_await api.checkCashier();
         if (!self)
             co_return std::nullopt;
-        co_return co_await api.getCashierPosition(id);
+        out.position = co_await api.getCashierPosition(id);
+        if (!self || out.position.isEmpty() || out.check.isEmpty())
+            co_return std::nullopt;
+        co_return out;
     } catch (const ServiceError &e) {
         qWarning("Error loading the cashier position: %s", e.what());
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CashierController::create(double startAmount, std::function<void()> instead)
+QCoro::Task<bool> CashierController::create(Money startAmount, std::function<void()> instead)
 {
     return finish(m_context.api.postNewCashier(startAmount),
                   {QStringLiteral("Caixa aberto com sucesso!"), HomeScreen::Sale,
                    QStringLiteral("Não foi possivel abrir o caixa! Tente novamente!"), std::move(instead)});
 }
 
-QCoro::Task<bool> CashierController::closeCashier(double deposit, double closingAmount)
+QCoro::Task<bool> CashierController::closeCashier(Money deposit, Money closingAmount, QString note)
 {
-    return finish(m_context.api.postCloseCashier(deposit, closingAmount),
+    SessionStore &store = m_context.store;
+    return finish(m_context.api.postCloseCashier(deposit, closingAmount, note),
                   {QStringLiteral("Caixa fechado com sucesso!"), HomeScreen::SalesHistory,
-                   QStringLiteral("Não foi possivel fechar o caixa! Tente novamente!")});
+                   QStringLiteral("Não foi possivel fechar o caixa! Tente novamente!"), {},
+                   [&store] { store.setCashierId(-1); }});
 }
 
-QCoro::Task<bool> CashierController::newStartAmount(qint64 cashierId, double startAmount)
+QCoro::Task<bool> CashierController::newStartAmount(qint64 cashierId, Money startAmount)
 {
     return finish(m_context.api.postNewStartAmount(cashierId, startAmount),
                   {QStringLiteral("Valor de abertura alterado com sucesso!"), HomeScreen::Sale,
                    QStringLiteral("Não foi possivel alterar o valor de abertura! Tente novamente!")});
+}
+
+QCoro::Task<bool> CashierController::reopenCashier()
+{
+    QPointer<CashierController> self(this);
+    AppContext &ctx = m_context;
+    emit busyChanged(true);
+    bool ok = false;
+    try {
+        ok = co_await ctx.api.postReopenCashier();
+    } catch (const ServiceError &e) {
+        qWarning("Error reopening the cashier: %s", e.what());
+    }
+    if (!self)
+        co_return ok;
+    if (ok && ctx.navigator)
+        ctx.navigator->replaceAll(new HomePage(ctx, HomeScreen::Sale));
+    if (self)
+        emit self->busyChanged(false);
+    co_return ok;
 }
 
 QCoro::Task<bool> CashierController::finish(QCoro::Task<bool> request, Outcome outcome)
@@ -101,6 +126,10 @@ QCoro::Task<bool> CashierController::finish(QCoro::Task<bool> request, Outcome o
     } catch (const ServiceError &e) {
         qWarning("Cashier request failed: %s", e.what());
     }
+    // The store outlives every route: what the answer says is written even when nothing is
+    // left to show it on.
+    if (ok && outcome.succeeded)
+        outcome.succeeded();
     // Gone with its owner (the navigator, for a flow that outlived its dialog): nothing to
     // show the outcome on.
     if (!self)
@@ -109,12 +138,7 @@ QCoro::Task<bool> CashierController::finish(QCoro::Task<bool> request, Outcome o
         if (ok && outcome.instead) {
             // The card itself closes, not whatever is on top: a dialog may have opened over it
             // meanwhile (a weighed item scanned on the screen below).
-            auto card = std::make_shared<QPointer<SuccessCard>>();
-            *card = SuccessCard::show(nav, outcome.success, 2000, [card, instead = std::move(outcome.instead)] {
-                if (*card)
-                    (*card)->accept();
-                instead();
-            });
+            SuccessCard::showClosing(nav, outcome.success, 2000, std::move(outcome.instead));
         } else if (ok) {
             const HomeScreen screen = outcome.homeScreen;
             SuccessCard::show(nav, outcome.success, 2000, [nav, &ctx, screen] {

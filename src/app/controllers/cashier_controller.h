@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/check_cashier.h"
+#include "models/money.h"
 #include "models/position_cashier.h"
 #include "views/home/home_screens.h"
 
@@ -42,16 +43,28 @@ public:
     // The open cashier's id as last checked (-1: none open); empty until a check answers.
     std::optional<qint64> checkedCashierId() const { return m_checkedId; }
     const QList<CheckCashier> &checkedCashier() const { return m_checked; }
-    // The position of the open cashier: makes sure one is open, checks again and asks for its
-    // position. Nothing when none is open or a request failed.
-    QCoro::Task<std::optional<QList<PositionCashier>>> cashierPosition();
+    // What the position dialog shows: the position of the cashier known as open, and the
+    // check made again just before it was asked for.
+    struct Position {
+        QList<PositionCashier> position;
+        QList<CheckCashier> check;
+    };
+    // The position of the open cashier: makes sure one is open, checks again and asks for the
+    // position of the cashier known before that second check. Nothing when none is open or a
+    // request failed.
+    QCoro::Task<std::optional<Position>> cashierPosition();
 
     // Opens a cashier. Given `instead`, the success card closes by itself after its 2 seconds
     // and `instead` runs in place of the new home page: the screen below stays as it is (the
     // sale screen keeps its cart).
-    QCoro::Task<bool> create(double startAmount, std::function<void()> instead = {});
-    QCoro::Task<bool> closeCashier(double deposit, double closingAmount);
-    QCoro::Task<bool> newStartAmount(qint64 cashierId, double startAmount);
+    QCoro::Task<bool> create(Money startAmount, std::function<void()> instead = {});
+    // Closes the open cashier with the operator's note. "cashierID" becomes -1 only once the
+    // service has closed it: a refused close leaves the cashier open, and the store says so.
+    QCoro::Task<bool> closeCashier(Money deposit, Money closingAmount, QString note = {});
+    QCoro::Task<bool> newStartAmount(qint64 cashierId, Money startAmount);
+    // Reopens the company's last cashier; on success a new home page on the sale screen
+    // replaces every route. A failure shows nothing (the diagnostic output has it).
+    QCoro::Task<bool> reopenCashier();
 
 signals:
     // A request started (true) or ended (false).
@@ -65,6 +78,7 @@ private:
         HomeScreen homeScreen;
         QString failure;
         std::function<void()> instead = {}; // in place of the new home page
+        std::function<void()> succeeded = {}; // before the success card shows
     };
     QCoro::Task<bool> finish(QCoro::Task<bool> request, Outcome outcome);
     bool knowsOpenCashier() const { return m_checkedId && *m_checkedId != -1; }

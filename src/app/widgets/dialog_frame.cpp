@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +27,18 @@ QVBoxLayout *titledDialogLayout(QDialog *dialog, const QString &title, int minim
     label->setWordWrap(true);
     layout->addWidget(label);
     return layout;
+}
+
+QScrollArea *scrollingContent(QDialog *dialog, QWidget *content, int maximumHeight, int minimumHeight)
+{
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("content"));
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(maximumHeight);
+    scroll->setMinimumHeight(minimumHeight);
+    return scroll;
 }
 
 DialogButtonRow dialogButtonRow(QDialog *dialog, const QList<DialogButton> &buttons, Qt::Alignment alignment)

@@ -6,7 +6,9 @@
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
+class QWidget;
 
 namespace brisqa {
 
@@ -14,6 +16,10 @@ namespace brisqa {
 // width, the usual margins and a bold title line (object name "title") at the top. Returns the
 // dialog's layout for its content, `spacing` pixels apart.
 QVBoxLayout *titledDialogLayout(QDialog *dialog, const QString &title, int minimumWidth, int spacing);
+
+// A dialog's content that scrolls once it is taller than `maximumHeight` (object name
+// "content", no frame), at least `minimumHeight` tall. The caller adds it to its layout.
+QScrollArea *scrollingContent(QDialog *dialog, QWidget *content, int maximumHeight, int minimumHeight);
 
 // One button of a dialog's button row.
 struct DialogButton {

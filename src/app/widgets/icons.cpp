@@ -198,6 +198,10 @@ void draw(QPainter &p, Kind kind, const QColor &c)
     case Kind::Remove:
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
+    case Kind::Reopen: // a circular arrow
+        p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF{QPointF(17, 2.5), QPointF(16.5, 6.5), QPointF(20.5, 7.5)});
+        break;
     case Kind::Error:
         p.drawEllipse(QPointF(12, 12), 10, 10);
         p.drawLine(QPointF(12, 7), QPointF(12, 13));

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace brisqa {
 
 namespace {
@@ -117,6 +119,18 @@ SuccessCard *SuccessCard::show(Navigator *nav, const QString &text, int delayMs,
             guard->pop();
     });
     return card;
+}
+
+SuccessCard *SuccessCard::showClosing(Navigator *nav, const QString &text, int delayMs, std::function<void()> then)
+{
+    auto card = std::make_shared<QPointer<SuccessCard>>();
+    *card = show(nav, text, delayMs, [card, then = std::move(then)] {
+        if (*card)
+            (*card)->accept();
+        if (then)
+            then();
+    });
+    return *card;
 }
 
 } // namespace brisqa

@@ -33,6 +33,10 @@ public:
 
     static SuccessCard *show(Navigator *nav, const QString &text, int delayMs = 2000,
                              std::function<void()> afterDelay = {});
+    // The same card, which closes itself after `delayMs` (not whatever may have opened over it
+    // meanwhile) and then runs `then`.
+    static SuccessCard *showClosing(Navigator *nav, const QString &text, int delayMs = 2000,
+                                    std::function<void()> then = {});
 
 protected:
     void keyPressEvent(QKeyEvent *e) override; // Escape does not close it either

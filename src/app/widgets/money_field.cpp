@@ -1,7 +1,6 @@
 #include "widgets/money_field.h"
 
 #include "widgets/number_formatter.h"
-#include "services/text_forms.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,14 +33,9 @@ QString MoneyField::text() const
     return m_edit->text();
 }
 
-std::optional<Money> MoneyField::money() const
+std::optional<Money> MoneyField::value() const
 {
     return Money::fromTyped(m_edit->text());
-}
-
-std::optional<double> MoneyField::value() const
-{
-    return text::parseAmount(m_edit->text());
 }
 
 void MoneyField::showEvent(QShowEvent *e)

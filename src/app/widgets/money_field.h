@@ -22,10 +22,8 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QString text() const;
     // The typed amount (comma as the decimal separator); nullopt when the field is empty or
-    // holds no number.
-    std::optional<double> value() const;
-    // The same in cents; nullopt also for text that is not a pt_BR amount ("1.5").
-    std::optional<Money> money() const;
+    // holds no pt_BR amount ("1.5").
+    std::optional<Money> value() const;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -88,7 +88,9 @@ void PagedTable::setModel(QAbstractItemModel *model)
     if (model) {
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             connect(model, signal, this, [this] { setPage(m_page); });
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { setPage(0); });
+        // A reset already filtered the rows again for the window in force: only another window
+        // needs a second pass.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { showPage(0, m_page != 0); });
     }
     setPage(0);
 }
@@ -102,8 +104,14 @@ int PagedTable::pageCount() const
 
 void PagedTable::setPage(int page)
 {
+    showPage(page, true);
+}
+
+void PagedTable::showPage(int page, bool refilter)
+{
     m_page = qBound(0, page, pageCount() - 1);
-    m_pages->setWindow(m_page * m_rowsPerPage, m_rowsPerPage);
+    if (refilter)
+        m_pages->setWindow(m_page * m_rowsPerPage, m_rowsPerPage);
     refresh();
     emit pageShown();
 }

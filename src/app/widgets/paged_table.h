@@ -33,6 +33,7 @@ signals:
 
 private:
     class PageModel;
+    void showPage(int page, bool refilter);
     void refresh();
 
     int m_rowsPerPage;

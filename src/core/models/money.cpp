@@ -124,6 +124,14 @@ QString Money::toDecimalText() const
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString Money::toShortestDecimalText() const
+{
+    QString out = toDecimalText();
+    if (out.endsWith(QLatin1Char('0')))
+        out.chop(1);
+    return out;
+}
+
 Money Money::operator*(Quantity q) const
 {
     const qint64 product = m_cents * q.inThousandths();

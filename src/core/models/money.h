@@ -69,6 +69,9 @@ public:
     QString toAmountText() const;
     // The back end's decimal text, always two decimals: "1234.56", "-0.05".
     QString toDecimalText() const;
+    // The shortest decimal text with a fractional part, "." as the point: "150.0", "12.5",
+    // "0.05". Money sent in a query takes this form.
+    QString toShortestDecimalText() const;
 
     constexpr Money operator+(Money o) const { return Money(m_cents + o.m_cents); }
     constexpr Money operator-(Money o) const { return Money(m_cents - o.m_cents); }

@@ -25,6 +25,7 @@ struct Product {
     std::optional<QString> pisId;
     std::optional<QString> cofinsId;
     std::optional<bool> captureWeightOnScale; // sold by weight
+    std::optional<double> minimumQuantity;    // the stock alert level, when the record carries one
 
     static Product fromJson(const QJsonValue &value);
     static QList<Product> listFromJson(const QJsonValue &value);

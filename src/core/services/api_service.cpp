@@ -635,23 +635,25 @@ QCoro::Task<QList<Entries>> ApiService::getEntriesIndex(const QDateTime &date)
     co_return Entries::listFromJson(member(member(root, kContent), QStringLiteral("entries")));
 }
 
-QCoro::Task<bool> ApiService::postNewCashier(double startAmount)
+QCoro::Task<bool> ApiService::postNewCashier(Money startAmount)
 {
     return send({Method::Post, QStringLiteral("/private/v1/cashiers"), {},
-                 JsonNode::object({{QStringLiteral("start_amount"), startAmount}}), 201});
+                 JsonNode::object({{QStringLiteral("start_amount"), startAmount.toJson()}}), 201});
 }
 
-QCoro::Task<bool> ApiService::postNewStartAmount(qint64 cashierId, double startAmount)
+QCoro::Task<bool> ApiService::postNewStartAmount(qint64 cashierId, Money startAmount)
 {
     return send({Method::Put, QStringLiteral("/private/v1/cashiers/") + text::integer(cashierId), {},
-                 JsonNode::object({{QStringLiteral("start_amount"), startAmount}}), 200});
+                 JsonNode::object({{QStringLiteral("start_amount"), startAmount.toJson()}}), 200});
 }
 
-QCoro::Task<bool> ApiService::postCloseCashier(double deposit, double closingAmount)
+QCoro::Task<bool> ApiService::postCloseCashier(Money deposit, Money closingAmount, const QString &note)
 {
-    return send({Method::Delete, QStringLiteral("/private/v1/cashiers"),
-                 {{QStringLiteral("end_amount"), text::shortestDecimal(closingAmount)},
-                  {QStringLiteral("deposit"), text::shortestDecimal(deposit)}}});
+    Query query{{QStringLiteral("end_amount"), closingAmount.toShortestDecimalText()},
+                {QStringLiteral("deposit"), deposit.toShortestDecimalText()}};
+    if (!note.isEmpty())
+        query.push_back({QStringLiteral("note"), note});
+    return send({Method::Delete, QStringLiteral("/private/v1/cashiers"), std::move(query)});
 }
 
 QCoro::Task<bool> ApiService::postReopenCashier()
@@ -659,12 +661,12 @@ QCoro::Task<bool> ApiService::postReopenCashier()
     return send({Method::Get, QStringLiteral("/private/v1/cashiers/reopen")});
 }
 
-QCoro::Task<bool> ApiService::postEntries(qint64 categoryId, const QString &description, double amount)
+QCoro::Task<bool> ApiService::postEntries(qint64 categoryId, const QString &description, Money amount)
 {
     return send({Method::Post, QStringLiteral("/private/v1/cashiers/entries"), {},
                  JsonNode::object({{QStringLiteral("category_id"), categoryId},
                                    {QStringLiteral("description"), description},
-                                   {QStringLiteral("amount"), amount}}),
+                                   {QStringLiteral("amount"), amount.toJson()}}),
                  201});
 }
 

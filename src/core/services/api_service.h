@@ -164,11 +164,15 @@ public:
     QCoro::Task<QList<PositionCashier>> getCashierPosition(qint64 cashierId);  // a list of one
     QCoro::Task<QList<EntriesCashier>> getEntries(qint64 cashierId);
     QCoro::Task<QList<Entries>> getEntriesIndex(const QDateTime &date);
-    QCoro::Task<bool> postNewCashier(double startAmount);
-    QCoro::Task<bool> postNewStartAmount(qint64 cashierId, double startAmount);
-    QCoro::Task<bool> postCloseCashier(double deposit, double closingAmount);
+    // Amounts go as JSON numbers with at most two decimals (a body) or as their shortest
+    // decimal text with a fractional part (a query: 150.0, 12.5).
+    QCoro::Task<bool> postNewCashier(Money startAmount);
+    QCoro::Task<bool> postNewStartAmount(qint64 cashierId, Money startAmount);
+    // A non-empty `note` (the operator's closing remarks) goes as the query value "note", after
+    // "end_amount" and "deposit".
+    QCoro::Task<bool> postCloseCashier(Money deposit, Money closingAmount, const QString &note = {});
     QCoro::Task<bool> postReopenCashier();
-    QCoro::Task<bool> postEntries(qint64 categoryId, const QString &description, double amount);
+    QCoro::Task<bool> postEntries(qint64 categoryId, const QString &description, Money amount);
 
     // Appointments and reports. An invalid date-time and an empty optional are sent as null.
     QCoro::Task<QList<AppoitmentModel>> getAppointments();

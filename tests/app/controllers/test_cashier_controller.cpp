@@ -48,11 +48,11 @@ private slots:
         QList<bool> busy;
         connect(&controller, &CashierController::busyChanged, this, [&](bool b) { busy << b; });
         if (operation == QLatin1String("create"))
-            controller.create(150.0);
+            controller.create(Money::fromCents(15000));
         else if (operation == QLatin1String("close"))
-            controller.closeCashier(50.0, 320.5);
+            controller.closeCashier(Money::fromCents(5000), Money::fromCents(32050));
         else
-            controller.newStartAmount(7, 80.0);
+            controller.newStartAmount(7, Money::fromCents(8000));
         QVERIFY(rig.server.waitForRequests(1));
         const RecordedRequest request = rig.server.requests().first();
         if (operation == QLatin1String("close")) {

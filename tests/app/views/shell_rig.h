@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -69,6 +70,24 @@ struct ShellRig {
     std::unique_ptr<BrisqaPDV> root;
 };
 
+// The value of a query item of a recorded request, "<absent>" when it was not sent.
+inline QString queryValue(const RecordedRequest &r, const QString &name)
+{
+    for (const auto &item : r.queryItems())
+        if (item.first == name)
+            return item.second;
+    return QStringLiteral("<absent>");
+}
+
+// The object names of a row's action buttons, in order.
+inline QStringList buttonNames(const QList<QToolButton *> &buttons)
+{
+    QStringList names;
+    for (QToolButton *b : buttons)
+        names << b->objectName();
+    return names;
+}
+
 // A sign-in answer with `count` companies (ids 1..count); the default company is `defaultId`.
 inline QByteArray signinAnswer(int count, int defaultId = 1, const QString &color = QStringLiteral("#00374B"),
                                const QString &logoUrl = QString())
@@ -86,6 +105,15 @@ inline QByteArray signinAnswer(int count, int defaultId = 1, const QString &colo
         "default_company": %1}, "companies": [%2]}})")
         .arg(def, companies.join(QLatin1Char(',')))
         .toUtf8();
+}
+
+// Writes the widget's picture to $BRISQA_RENDER_DIR/<name>.png when that is set (to look at a
+// screen as the tests lay it out); nothing otherwise.
+inline void render(QWidget *w, const char *name)
+{
+    const QByteArray dir = qgetenv("BRISQA_RENDER_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 inline QByteArray professionalsAnswer()

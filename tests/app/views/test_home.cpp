@@ -78,7 +78,7 @@ private slots:
         QVERIFY(home->drawerEntry(QStringLiteral("Vendas"))->property("dimmed").toBool());
         QVERIFY(home->drawerEntry(QStringLiteral("Meu Perfil"))->property("dimmed").toBool());
         QVERIFY(!home->drawerEntry(QStringLiteral("Estoque"))->property("dimmed").toBool());
-        for (const char *entry : {"Vendas", "Clientes", "Lançamentos", "Caixas"}) {
+        for (const char *entry : {"Vendas", "Clientes", "Lançamentos", "Caixas", "Insumos", "Vendas por Profissional"}) {
             home->drawerEntry(QString::fromUtf8(entry))->click();
             QCOMPARE(home->selectedIndex(), 0);
         }

@@ -477,6 +477,16 @@ private slots:
         QTest::keyClick(modal, Qt::Key_Escape);
         auto *question = rig.top<AlertDialog>();
         QVERIFY(question);
+        // The button the keyboard is on keeps the payments: a hurried key after a stray Escape loses nothing.
+        auto *first = qobject_cast<QPushButton *>(question->focusProxy());
+        QVERIFY(first);
+        QCOMPARE(first->text(), QStringLiteral("CONTINUAR"));
+        QTest::keyClick(first, Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() == modal; }));
+        QCOMPARE(modal->paymentLines().size(), 1);
+        QTest::keyClick(modal, Qt::Key_Escape);
+        question = rig.top<AlertDialog>();
+        QVERIFY(question);
         QTest::mouseClick(buttonNamed(question, QStringLiteral("CONTINUAR")), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.top<SalesModal>() == modal; }));
         QCOMPARE(modal->paymentLines().size(), 1);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -132,20 +133,12 @@ struct HistoryRig : ShellRig {
     QList<int> salesDelays;
 };
 
-QString query(const RecordedRequest &r, const QString &name)
+// Clicks the icon of a row's action where the table paints it.
+void clickAction(SalesShow *page, int pageRow, const char *name)
 {
-    for (const auto &item : r.queryItems())
-        if (item.first == name)
-            return item.second;
-    return QStringLiteral("<absent>");
-}
-
-QStringList buttonNames(const QList<QToolButton *> &buttons)
-{
-    QStringList names;
-    for (QToolButton *b : buttons)
-        names << b->objectName();
-    return names;
+    const QRect at = page->list()->actionRect(pageRow, QString::fromLatin1(name));
+    QVERIFY2(at.isValid(), name);
+    QTest::mouseClick(page->list()->table()->view()->viewport(), Qt::LeftButton, {}, at.center());
 }
 
 QString cellText(const QAbstractItemModel *m, int row, int column)
@@ -186,8 +179,8 @@ private slots:
 
         const QList<RecordedRequest> requests = rig.salesRequests();
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(query(requests[0], QStringLiteral("start_date")), QStringLiteral("2026-12-15 00:00:00.000"));
-        QCOMPARE(query(requests[0], QStringLiteral("salesman_id")), QString());
+        QCOMPARE(queryValue(requests[0], QStringLiteral("start_date")), QStringLiteral("2026-12-15 00:00:00.000"));
+        QCOMPARE(queryValue(requests[0], QStringLiteral("salesman_id")), QString());
 
         PagedTable *table = page->list()->table();
         const QAbstractItemModel *rows = table->view()->model();
@@ -207,14 +200,14 @@ private slots:
         QCOMPARE(rows->rowCount(), 10);
         QCOMPARE(cellText(rows, 0, SalesTableModel::Id), QStringLiteral("11"));
         // A row's buttons act on the sale it shows now.
-        page->list()->actionsOfRow(0).first()->click();
+        clickAction(page, 0, "show");
         QTRY_COMPARE(rig.server.last().path, QByteArray("/private/v1/sales/11"));
         QTest::mouseClick(table->findChild<QToolButton *>(QStringLiteral("next")), Qt::LeftButton);
         QCOMPARE(rows->rowCount(), 5);
         QCOMPARE(table->rangeText(), QStringLiteral("21–25 de 25"));
         // Every row of a later page has its buttons too.
         for (int row = 0; row < 5; ++row)
-            QVERIFY(buttonNames(page->list()->actionsOfRow(row)).contains(QStringLiteral("show")));
+            QVERIFY(page->list()->actionsOfRow(row).contains(QStringLiteral("show")));
     }
 
     // The status bar and the action icons by status, cashier and fiscal document.
@@ -249,8 +242,29 @@ private slots:
         for (int i = 0; i < cases.size(); ++i) {
             const Case &c = cases[i];
             QCOMPARE(rows->index(i, SalesTableModel::Status).data(SalesTableModel::StatusColorRole).value<QColor>(), c.bar);
-            QCOMPARE(buttonNames(page->list()->actionsOfRow(i)), c.buttons);
+            QCOMPARE(page->list()->actionsOfRow(i), c.buttons);
         }
+
+        // From the keyboard: Enter on a row with one action does it; on a row with more it
+        // offers them in a menu, and the one chosen acts on that row.
+        QTableView *view = page->list()->table()->view();
+        view->setFocus();
+        view->setCurrentIndex(rows->index(3, SalesTableModel::Id));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(rig.server.last().path, QByteArray("/private/v1/sales/4"));
+        view->setCurrentIndex(rows->index(1, SalesTableModel::Customer));
+        QTest::keyClick(view, Qt::Key_Return);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList offered;
+        for (QAction *a : menu->actions())
+            offered << a->objectName();
+        QCOMPARE(offered, cases[1].buttons);
+        menu->findChild<QAction *>(QStringLiteral("email"))->trigger();
+        menu->close();
+        auto *email = rig.top<EmailSendModal>();
+        QVERIFY(email);
+        QCOMPARE(email->saleId(), qint64(2));
     }
 
     // The detail of a sale, opened from its search icon (saleShow), by what the sale holds.
@@ -302,7 +316,7 @@ private slots:
         });
         SalesShow *page = rig.openHistory();
         QVERIFY(page);
-        page->list()->actionsOfRow(0).first()->click();
+        clickAction(page, 0, "show");
         QTRY_VERIFY(rig.top<SalesInfo>());
         SalesInfo *info = rig.top<SalesInfo>();
 
@@ -374,10 +388,10 @@ private slots:
 
         salesman->setCurrentIndex(2);
         QTRY_COMPARE(rig.salesRequests().size(), 2);
-        QCOMPARE(query(rig.salesRequests().last(), QStringLiteral("salesman_id")), QStringLiteral("7"));
+        QCOMPARE(queryValue(rig.salesRequests().last(), QStringLiteral("salesman_id")), QStringLiteral("7"));
         salesman->setCurrentIndex(0);
         QTRY_COMPARE(rig.salesRequests().size(), 3);
-        QCOMPARE(query(rig.salesRequests().last(), QStringLiteral("salesman_id")), QString());
+        QCOMPARE(queryValue(rig.salesRequests().last(), QStringLiteral("salesman_id")), QString());
         QVERIFY(!page->salesmanId());
 
         // A day chosen in the picker, which offers no day after today.
@@ -389,7 +403,7 @@ private slots:
         picker->setDate(yesterday);
         picker->findChild<QPushButton *>(QStringLiteral("ok"))->click();
         QTRY_COMPARE(rig.salesRequests().size(), 4);
-        QCOMPARE(query(rig.salesRequests().last(), QStringLiteral("start_date")),
+        QCOMPARE(queryValue(rig.salesRequests().last(), QStringLiteral("start_date")),
                  yesterday.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"));
         QCOMPARE(page->day(), yesterday);
 
@@ -414,7 +428,7 @@ private slots:
         rig.server.setHandler("/private/v1/pos/61", [](const RecordedRequest &) { return ScriptedAnswer::json(200, "{}"); });
         SalesShow *page = rig.openHistory();
         QVERIFY(page);
-        page->list()->actionsOfRow(0).at(1)->click();
+        clickAction(page, 0, "cancel");
         auto *dialog = rig.top<CancelSaleModal>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("CANCELAR VENDA"));
@@ -436,7 +450,7 @@ private slots:
         const RecordedRequest &cancel = rig.server.last();
         QCOMPARE(cancel.method, QByteArray("DELETE"));
         QCOMPARE(cancel.path, QByteArray("/private/v1/pos/61"));
-        QCOMPARE(query(cancel, QStringLiteral("reason_for_cancel")), QStringLiteral("Cliente desistiu"));
+        QCOMPARE(queryValue(cancel, QStringLiteral("reason_for_cancel")), QStringLiteral("Cliente desistiu"));
         QTRY_VERIFY(rig.top<SuccessCard>());
         QCOMPARE(rig.top<SuccessCard>()->windowTitle(), QStringLiteral("Venda cancelada com sucesso!"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.nav()->depth(), 1, 3000);
@@ -538,9 +552,8 @@ private slots:
         });
         SalesShow *page = rig.openHistory();
         QVERIFY(page);
-        const QList<QToolButton *> actions = page->list()->actionsOfRow(0);
-        QCOMPARE(actions.last()->objectName(), QStringLiteral("email"));
-        actions.last()->click();
+        QCOMPARE(page->list()->actionsOfRow(0).last(), QStringLiteral("email"));
+        clickAction(page, 0, "email");
         auto *dialog = rig.top<EmailSendModal>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("NFE VIA EMAIL"));
@@ -565,8 +578,8 @@ private slots:
         QTest::keyClick(dialog->field(), Qt::Key_Return);
         QTRY_COMPARE(rig.server.requests().size(), before + 1);
         QCOMPARE(rig.server.last().path, kEmail);
-        QCOMPARE(query(rig.server.last(), QStringLiteral("sale_id")), QStringLiteral("81"));
-        QCOMPARE(query(rig.server.last(), QStringLiteral("email")), QStringLiteral("carla@outlook.com"));
+        QCOMPARE(queryValue(rig.server.last(), QStringLiteral("sale_id")), QStringLiteral("81"));
+        QCOMPARE(queryValue(rig.server.last(), QStringLiteral("email")), QStringLiteral("carla@outlook.com"));
         if (status == 200) {
             QTRY_VERIFY(rig.top<SuccessCard>());
             QCOMPARE(rig.top<SuccessCard>()->windowTitle(), outcome);

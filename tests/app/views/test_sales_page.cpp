@@ -180,13 +180,6 @@ QString shownTotal(SalesModal *modal)
     return modal->summaryValue(QStringLiteral("TOTAL"))->text();
 }
 
-void render(QWidget *w, const char *name)
-{
-    const QByteArray dir = qgetenv("BRISQA_RENDER_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class SalesPageTest : public QObject

@@ -244,7 +244,7 @@ private slots:
     }
 
     // Twelve appointments on one day, three of them overlapping, in the three views of a
-    // 1280 × 800 window. The pictures go to /tmp for a look.
+    // 1280 × 800 window. The pictures go to $BRISQA_RENDER_DIR when it is set.
     void busyDayInTheThreeViews()
     {
         AgendaRig rig;
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(overlapping.size(), 3);
         QVERIFY(!overlapping[0].intersects(overlapping[1]) && !overlapping[1].intersects(overlapping[2])
                 && !overlapping[0].intersects(overlapping[2]));
-        QVERIFY(screen->grab().save(QStringLiteral("/tmp/agenda_day.png")));
+        render(screen, "agenda_day");
 
         // Week: the same twelve in the column of the 15th (a Tuesday); the weekend is drawn apart.
         screen->tabs()->setCurrentIndex(1);
@@ -289,7 +289,7 @@ private slots:
             QVERIFY(c->width() >= 40);
             QCOMPARE(c->toolTip(), c->text()); // the whole caption, however narrow the cell
         }
-        QVERIFY(screen->grab().save(QStringLiteral("/tmp/agenda_week.png")));
+        render(screen, "agenda_week");
 
         // Month: three entries in the cell and "+9", the agenda below with all twelve.
         screen->tabs()->setCurrentIndex(2);
@@ -298,7 +298,7 @@ private slots:
         cells = calendar->cells();
         QCOMPARE(cells.size(), 3 + 12);
         QCOMPARE(cells.at(0)->text(), QStringLiteral("08:00 - Ana")); // the earliest first
-        QVERIFY(screen->grab().save(QStringLiteral("/tmp/agenda_month.png")));
+        render(screen, "agenda_month");
 
         // Entries are reachable from the keyboard: Tab goes through them.
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cells.at(0));
@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(form->professionalChoice()->count(), 3);
         QCOMPARE(form->professionalChoice()->itemText(0), QStringLiteral("Selecionar o profissional"));
         QCOMPARE(form->serviceChoice()->count(), 3);
-        QVERIFY(rig.root->window()->grab().save(QStringLiteral("/tmp/agenda_form.png")));
+        render(rig.root->window(), "agenda_form");
 
         // Nothing chosen: both messages, nothing sent.
         const qsizetype before = rig.server.requests().size();
@@ -492,8 +492,7 @@ private slots:
         for (QPushButton *b : details->actions())
             actions << b->text();
         QCOMPARE(actions, (QStringList{"HISTÓRICO", "EDITAR", "CONFIRMAR", "EXCLUIR"}));
-        QVERIFY(screen->grab().isNull() == false);
-        QVERIFY(rig.root->window()->grab().save(QStringLiteral("/tmp/agenda_details.png")));
+        render(rig.root->window(), "agenda_details");
 
         // "CONFIRMAR": the instants go back unchanged, in UTC; no note stays no note.
         details->action("CONFIRMAR")->click();
@@ -520,7 +519,7 @@ private slots:
         auto *question = rig.top<AlertDialog>();
         QVERIFY(question);
         QCOMPARE(question->findChild<QLabel *>("title")->text(), QStringLiteral("Deseja excluir o agendamento?"));
-        QVERIFY(rig.root->window()->grab().save(QStringLiteral("/tmp/agenda_cancel.png")));
+        render(rig.root->window(), "agenda_cancel");
         // "CANCELAR" closes the question only.
         question->findChildren<QPushButton *>().at(1)->click();
         QTRY_COMPARE(rig.top<AppointmentDetails>(), details);
@@ -651,7 +650,7 @@ private slots:
         QTest::qWait(100);
         for (const RecordedRequest &r : rig.server.requests())
             QVERIFY(r.path != "/tracker.png");
-        QVERIFY(rig.root->window()->grab().save(QStringLiteral("/tmp/agenda_history.png")));
+        render(rig.root->window(), "agenda_history");
     }
 };
 

@@ -135,6 +135,13 @@ private slots:
         QCOMPARE(Money::fromCents(5).toDecimalText(), QStringLiteral("0.05"));
         QCOMPARE(Money::fromCents(-105).toDecimalText(), QStringLiteral("-1.05"));
         QCOMPARE(Money().toDecimalText(), QStringLiteral("0.00"));
+        // The shortest form keeps one decimal at least: what a query carries.
+        QCOMPARE(Money::fromCents(15000).toShortestDecimalText(), QStringLiteral("150.0"));
+        QCOMPARE(Money::fromCents(1250).toShortestDecimalText(), QStringLiteral("12.5"));
+        QCOMPARE(Money::fromCents(1234).toShortestDecimalText(), QStringLiteral("12.34"));
+        QCOMPARE(Money::fromCents(5).toShortestDecimalText(), QStringLiteral("0.05"));
+        QCOMPARE(Money::fromCents(-50).toShortestDecimalText(), QStringLiteral("-0.5"));
+        QCOMPARE(Money().toShortestDecimalText(), QStringLiteral("0.0"));
     }
 
     void json_data()

@@ -98,11 +98,11 @@ void ApiBodiesTest::body_data()
                             R"("service_id":null,"started_at":null,"ended_at":null}})");
     QTest::newRow("postMaterials") << Call([](ApiService &a) { return a.postMaterials(QStringLiteral("Luva"), 10, 2); })
         << 200 << QByteArray(R"({"material":{"name":"Luva","initial_quantity":10,"minimum_quantity":2}})");
-    QTest::newRow("postNewCashier") << Call([](ApiService &a) { return a.postNewCashier(100); })
+    QTest::newRow("postNewCashier") << Call([](ApiService &a) { return a.postNewCashier(Money::fromCents(10000)); })
         << 201 << QByteArray(R"({"start_amount":100.0})");
-    QTest::newRow("postNewStartAmount") << Call([](ApiService &a) { return a.postNewStartAmount(3, 99.99); })
+    QTest::newRow("postNewStartAmount") << Call([](ApiService &a) { return a.postNewStartAmount(3, Money::fromCents(9999)); })
         << 200 << QByteArray(R"({"start_amount":99.99})");
-    QTest::newRow("postEntries") << Call([](ApiService &a) { return a.postEntries(2, QStringLiteral("Troco"), 5); })
+    QTest::newRow("postEntries") << Call([](ApiService &a) { return a.postEntries(2, QStringLiteral("Troco"), Money::fromCents(500)); })
         << 201 << QByteArray(R"({"category_id":2,"description":"Troco","amount":5.0})");
     QTest::newRow("changePassword") << Call([](ApiService &a) { return a.changePassword(QStringLiteral(" a"), QString()); })
         << 201 << QByteArray(R"({"password":" a","new_password":""})");

@@ -154,15 +154,19 @@ void ApiCatalogueTest::operation_data()
         << QByteArray("POST") << QByteArray("/private/v1/nfces") << 201 << QByteArray(R"({"content": {"xml": "x"}})");
     QTest::newRow("sendEmailNFE") << op<&ApiService::sendEmailNFE>(qint64(9), QStringLiteral("a+b@c.com"))
         << QByteArray("GET") << QByteArray("/private/v1/nfces/print?sale_id=9&email=a%2Bb%40c.com") << 200 << bare;
-    QTest::newRow("postNewCashier") << op<&ApiService::postNewCashier>(100.0)
+    QTest::newRow("postNewCashier") << op<&ApiService::postNewCashier>(Money::fromCents(10000))
         << QByteArray("POST") << QByteArray("/private/v1/cashiers") << 201 << bare;
-    QTest::newRow("postNewStartAmount") << op<&ApiService::postNewStartAmount>(qint64(3), 100.0)
+    QTest::newRow("postNewStartAmount") << op<&ApiService::postNewStartAmount>(qint64(3), Money::fromCents(10000))
         << QByteArray("PUT") << QByteArray("/private/v1/cashiers/3") << 200 << bare;
-    QTest::newRow("postCloseCashier") << op<&ApiService::postCloseCashier>(150.0, 12.5)
+    QTest::newRow("postCloseCashier") << op<&ApiService::postCloseCashier>(Money::fromCents(15000), Money::fromCents(1250), QString())
         << QByteArray("DELETE") << QByteArray("/private/v1/cashiers?end_amount=12.5&deposit=150.0") << 200 << bare;
+    QTest::newRow("postCloseCashier with a note")
+        << op<&ApiService::postCloseCashier>(Money::fromCents(0), Money::fromCents(9999), QStringLiteral("Sem troco & ok"))
+        << QByteArray("DELETE") << QByteArray("/private/v1/cashiers?end_amount=99.99&deposit=0.0&note=Sem%20troco%20%26%20ok")
+        << 200 << bare;
     QTest::newRow("postReopenCashier") << op<&ApiService::postReopenCashier>()
         << QByteArray("GET") << QByteArray("/private/v1/cashiers/reopen") << 200 << bare;
-    QTest::newRow("postEntries") << op<&ApiService::postEntries>(qint64(2), QStringLiteral("d"), 5.0)
+    QTest::newRow("postEntries") << op<&ApiService::postEntries>(qint64(2), QStringLiteral("d"), Money::fromCents(500))
         << QByteArray("POST") << QByteArray("/private/v1/cashiers/entries") << 201 << bare;
     QTest::newRow("postAppointment") << op<&ApiService::postAppointment>(std::optional<qint64>(1), std::optional<QString>(),
                                                                          std::optional<qint64>(2), std::optional<qint64>(3),

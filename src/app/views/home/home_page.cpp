@@ -177,9 +177,13 @@ void HomePage::buildDrawer()
     const int financesAt = int(m_entries.size()) - 1;
     QPushButton *entries = screenEntry(QStringLiteral("Lançamentos"), -1, true, S::Entries, true);
     QPushButton *cashiers = screenEntry(QStringLiteral("Caixas"), -1, true, S::Cashiers, true);
+    QPushButton *reports = addEntry(list, QStringLiteral("Relatórios"), int(K::List), false, std::nullopt);
+    const int reportsAt = int(m_entries.size()) - 1;
+    QPushButton *report = screenEntry(QStringLiteral("Vendas por Profissional"), -1, true, S::Report, true);
     QPushButton *stock = addEntry(list, QStringLiteral("Estoque"), int(K::Storage), false, std::nullopt);
     const int stockAt = int(m_entries.size()) - 1;
     QPushButton *products = screenEntry(QStringLiteral("Produtos"), -1, false, S::Products, true);
+    QPushButton *supplies = screenEntry(QStringLiteral("Insumos"), -1, true, S::Supplies, true);
     QPushButton *profile = addEntry(list, QStringLiteral("Meu Perfil"), int(K::Person), false, std::nullopt);
     const int profileAt = int(m_entries.size()) - 1;
     QPushButton *changePassword = addEntry(list, QStringLiteral("Alterar Senha"), int(K::Lock), false, std::nullopt, true);
@@ -205,7 +209,8 @@ void HomePage::buildDrawer()
         });
     };
     makeGroup(finances, financesAt, true, {entries, cashiers});
-    makeGroup(stock, stockAt, false, {products});
+    makeGroup(reports, reportsAt, true, {report});
+    makeGroup(stock, stockAt, false, {products, supplies});
     makeGroup(profile, profileAt, true, {changePassword});
     refreshDrawer();
 }

@@ -65,7 +65,7 @@ QLineEdit *DiscountDialog::amountField() const
 void DiscountDialog::validate()
 {
     // An empty field is no discount.
-    const Money typed = m_amount->text().trimmed().isEmpty() ? Money() : m_amount->money().value_or(Money::fromCents(-1));
+    const Money typed = m_amount->text().trimmed().isEmpty() ? Money() : m_amount->value().value_or(Money::fromCents(-1));
     m_valid = typed >= Money() && typed <= m_maximum;
     m_apply->setEnabled(m_valid);
 }
@@ -74,7 +74,7 @@ void DiscountDialog::apply()
 {
     if (!m_valid)
         return;
-    const Money v = m_amount->text().trimmed().isEmpty() ? Money() : m_amount->money().value_or(Money());
+    const Money v = m_amount->text().trimmed().isEmpty() ? Money() : m_amount->value().value_or(Money());
     const QString reason = m_reason ? m_reason->text() : QString();
     if (m_onApply)
         m_onApply(v);

@@ -1,5 +1,7 @@
 #include "views/sales/modal_customers.h"
 
+#include "views/customer/customer_results.h"
+#include "views/customer/my_dialog.h"
 #include "widgets/dialog_frame.h"
 #include "shell/app_context.h"
 #include "routes/async_apply.h"
@@ -40,20 +42,8 @@ ModalSalesType::ModalSalesType(AppContext &context, Callback onChosen, QWidget *
     m_search->setMinimumHeight(44);
     layout->addWidget(m_search);
 
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("hint"));
-    m_hint->setAlignment(Qt::AlignCenter);
-    m_hint->setWordWrap(true);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 8, 0);
-    m_listLayout->setSpacing(8);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(m_list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_hint, 1);
-    layout->addWidget(m_scroll, 1);
+    m_resultsView = new CustomerResults([this](const Customer &c, QWidget *list) { return entryFor(c, list); }, this);
+    layout->addWidget(m_resultsView, 1);
 
     const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("Fechar"), QStringLiteral("close")},
                                                            {QStringLiteral("Remover Cliente"), QStringLiteral("remove"), nullptr},
@@ -66,13 +56,18 @@ ModalSalesType::ModalSalesType(AppContext &context, Callback onChosen, QWidget *
                                         "QPushButton:disabled { background: #999999; }").arg(QLatin1String(color)));
     for (QPushButton *b : buttons.buttons)
         b->setMinimumHeight(40);
-    // The customer form is not part of the client yet.
-    create->setEnabled(false);
     layout->addLayout(buttons.layout);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(remove, &QPushButton::clicked, this, [this] { choose(std::nullopt, QStringLiteral("VENDA BALCÃO")); });
     connect(m_search, &QLineEdit::textChanged, this, &ModalSalesType::searchCustomers);
+    connect(create, &QPushButton::clicked, this, [this] {
+        // A customer registered here becomes the sale's customer.
+        MyDialog::open(m_context, std::nullopt, [guard = QPointer<ModalSalesType>(this)](qint64 id, const QString &name) {
+            if (guard)
+                guard->choose(id, name);
+        });
+    });
     buildContent();
     setFocusProxy(m_search);
     m_search->setFocus();
@@ -102,29 +97,13 @@ void ModalSalesType::searchCustomers(const QString &text)
 
 void ModalSalesType::buildContent()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    QString hint;
-    if (m_searchText.isEmpty())
-        hint = QStringLiteral("Digite o Nome Completo, email, telefone ou CPF (sem pontuação) do(a) cliente para pesquisar");
-    else if (m_results.isEmpty())
-        hint = QStringLiteral("Nenhum resultado encontrado");
-    m_hint->setText(hint);
-    m_hint->setVisible(!hint.isEmpty());
-    m_scroll->setVisible(hint.isEmpty());
-    if (!hint.isEmpty())
-        return;
-    for (const Customer &c : m_results)
-        m_listLayout->addWidget(entryFor(c));
-    m_listLayout->addStretch();
+    m_resultsView->show(m_searchText, m_results);
 }
 
-QWidget *ModalSalesType::entryFor(const Customer &customer)
+QWidget *ModalSalesType::entryFor(const Customer &customer, QWidget *list)
 {
     // A tap anywhere but on its button chooses the customer.
-    auto *entry = new TapFrame(m_list);
+    auto *entry = new TapFrame(list);
     entry->setObjectName(QStringLiteral("customer"));
     entry->setCursor(Qt::PointingHandCursor);
     entry->setStyleSheet(QStringLiteral("#customer { border-bottom: 1px solid #E0E0E0; }"));
@@ -136,14 +115,7 @@ QWidget *ModalSalesType::entryFor(const Customer &customer)
     name->setObjectName(QStringLiteral("name"));
     name->setStyleSheet(QStringLiteral("font-size: 16pt;"));
     text->addWidget(name);
-    const QList<QPair<icons::Kind, QString>> details{
-        {icons::Kind::Badge, customer.federalTaxId.value_or(QString())},
-        {icons::Kind::Mail, customer.email},
-        {icons::Kind::Phone, customer.phone},
-    };
-    for (const auto &[kind, value] : details) {
-        if (value.isEmpty())
-            continue;
+    for (const auto &[kind, value] : CustomerResults::contacts(customer)) {
         auto *line = new QHBoxLayout;
         auto *icon = new QLabel(entry);
         icon->setPixmap(icons::icon(kind, QColor(0x61, 0x61, 0x61), 16).pixmap(16, 16));
@@ -158,8 +130,7 @@ QWidget *ModalSalesType::entryFor(const Customer &customer)
     edit->setObjectName(QStringLiteral("edit"));
     edit->setAutoDefault(false);
     theme::setVariant(edit, "outlined");
-    // The customer form is not part of the client yet.
-    edit->setEnabled(false);
+    connect(edit, &QPushButton::clicked, this, [this, customer] { MyDialog::open(m_context, customer); });
     row->addWidget(edit, 0, Qt::AlignVCenter);
     const std::optional<qint64> id = customer.id;
     const QString chosenName = customer.shortName.value_or(QString());
@@ -177,16 +148,12 @@ void ModalSalesType::choose(std::optional<qint64> id, const QString &name)
 
 QList<QWidget *> ModalSalesType::entries() const
 {
-    QList<QWidget *> out;
-    for (int i = 0; i < m_listLayout->count(); ++i)
-        if (QWidget *w = m_listLayout->itemAt(i)->widget())
-            out << w;
-    return out;
+    return m_resultsView->entries();
 }
 
 QString ModalSalesType::hintText() const
 {
-    return m_hint->isVisibleTo(this) ? m_hint->text() : QString();
+    return m_resultsView->hintText();
 }
 
 } // namespace brisqa

@@ -8,15 +8,12 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace brisqa {
 
 struct AppContext;
+class CustomerResults;
 
 // The customer picker: a search over the company's customers. A tap on a customer hands its
 // id and name to the callback; "Remover Cliente" hands no id and "VENDA BALCÃO".
@@ -43,7 +40,7 @@ signals:
 
 private:
     void buildContent();
-    QWidget *entryFor(const Customer &customer);
+    QWidget *entryFor(const Customer &customer, QWidget *list);
     void choose(std::optional<qint64> id, const QString &name);
 
     AppContext &m_context;
@@ -51,10 +48,7 @@ private:
     QString m_searchText;
     QList<Customer> m_results;
     QLineEdit *m_search;
-    QWidget *m_list;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_listLayout;
-    QLabel *m_hint;
+    CustomerResults *m_resultsView;
 };
 
 } // namespace brisqa

@@ -60,7 +60,7 @@ void OpenCashModal::confirm()
         m_error->show();
         return;
     }
-    const double amount = m_amount->value().value_or(0.0);
+    const Money amount = m_amount->value().value_or(Money());
     accept();
     // The flow outlives this dialog: it takes its own copy of what follows the opening.
     startDetachedFlow(m_context.navigator, new CashierController(m_context),

@@ -498,7 +498,8 @@ void SalesModal::reject()
     m_pending = AlertDialog::show(m_context.navigator, icons::Kind::Help, QColor(0x21, 0x96, 0xF3),
                                   QStringLiteral("Cancelar pagamento"),
                                   QStringLiteral("Os pagamentos e o desconto lançados serão descartados. Deseja sair?"),
-                                  {QStringLiteral("SAIR"), QStringLiteral("CONTINUAR")}, [self](const QString &choice) {
+                                  // Keeping the payments comes first, and the keyboard starts on it.
+                                  {QStringLiteral("CONTINUAR"), QStringLiteral("SAIR")}, [self](const QString &choice) {
                                       if (!self || choice != QLatin1String("SAIR"))
                                           return;
                                       self->m_confirmedClose = true;

@@ -6,6 +6,7 @@
 #include "shell/app_context.h"
 #include "routes/navigator.h"
 #include "shell/theme.h"
+#include "views/cashier/position_modal.h"
 #include "views/sales/card_item.h"
 #include "views/sales/cart_table.h"
 #include "views/sales/combo_detail.h"
@@ -443,8 +444,16 @@ void SalesPage::requestPayment()
 
 QCoro::Task<> SalesPage::showCashierPosition()
 {
-    const std::optional<QList<PositionCashier>> position = co_await m_cashier->cashierPosition();
-    Q_UNUSED(position); // the position dialog comes with the cashier screens
+    if (m_fetchingPosition)
+        co_return;
+    m_fetchingPosition = true;
+    QPointer<SalesPage> self(this);
+    std::optional<CashierController::Position> position = co_await m_cashier->cashierPosition();
+    if (!self)
+        co_return;
+    self->m_fetchingPosition = false;
+    if (position && self->m_context.navigator)
+        PositionModal::open(self->m_context, std::move(position->position), std::move(position->check));
 }
 
 void SalesPage::showPeople()

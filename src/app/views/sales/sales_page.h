@@ -81,7 +81,8 @@ public:
     // When none is open it offers to open one and, once opened, goes on to pay the same cart.
     // A press while this cart's payment screen is open, or while its check runs, does nothing.
     void requestPayment();
-    // "POSIÇÃO DO CAIXA".
+    // "POSIÇÃO DO CAIXA": the position dialog of the open cashier. A press while the position
+    // is being fetched does nothing.
     QCoro::Task<> showCashierPosition();
     // The text of the "Campos Vazios" dialog for the current state ("" when nothing is missing).
     QString missingFieldsMessage() const;
@@ -161,6 +162,7 @@ private:
     bool m_saleSent = false;
     QPointer<SalesModal> m_payment; // while this cart's payment screen is open
     bool m_checkingForPayment = false;
+    bool m_fetchingPosition = false;
 };
 
 } // namespace brisqa

@@ -26,6 +26,7 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
     titleLabel->setProperty("variant", QStringLiteral("dialogTitle"));
     auto *lineLabel = new QLabel(line, this);
     lineLabel->setObjectName(QStringLiteral("line"));
+    lineLabel->setHidden(line.isEmpty());
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("field"));
@@ -35,7 +36,7 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
     QFont big = m_field->font();
     big.setPointSize(24);
     m_field->setFont(big);
-    auto *fieldRow = new QHBoxLayout;
+    auto *fieldRow = m_fieldRow = new QHBoxLayout;
     fieldRow->setSpacing(8);
     fieldRow->addWidget(m_field, 1);
     if (!suffix.isEmpty()) {
@@ -81,6 +82,16 @@ void ValueEntryDialog::addRowAboveButtons(QLayout *row)
 {
     // The buttons are the last item of the layout.
     m_layout->insertLayout(m_layout->count() - 1, row);
+}
+
+void ValueEntryDialog::setPrefix(const QString &prefix)
+{
+    auto *label = new QLabel(prefix, this);
+    label->setObjectName(QStringLiteral("prefix"));
+    QFont f = label->font();
+    f.setPointSize(18);
+    label->setFont(f);
+    m_fieldRow->insertWidget(0, label);
 }
 
 QString ValueEntryDialog::refusal(const QString &) const

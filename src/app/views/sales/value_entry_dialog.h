@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -10,7 +11,7 @@ class QVBoxLayout;
 
 namespace brisqa {
 
-// The frame shared by the code and weight dialogs: a title, one line of help, one large
+// The frame shared by the code and weight dialogs: a title, one line of help (none when empty), one large
 // centred field (focused when the dialog opens) with an error line under it, and the buttons
 // "FECHAR" (grey, closes) and "CONFIRMAR"; Enter in the field confirms. Confirming an empty
 // field shows "Por favor, insira um valor", and a text the dialog refuses shows its reason; the
@@ -35,6 +36,8 @@ protected:
     void setEmptyFieldText(const QString &text) { m_emptyText = text; }
     // A row of the dialog's own between the error line and the buttons.
     void addRowAboveButtons(QLayout *row);
+    // A fixed text before the field ("R$"), in the size of the suffix.
+    void setPrefix(const QString &prefix);
     // Why a non-empty text cannot be confirmed, shown under the field while the dialog stays
     // open; "" when it can.
     virtual QString refusal(const QString &text) const;
@@ -43,6 +46,7 @@ protected:
 
 private:
     QVBoxLayout *m_layout;
+    QHBoxLayout *m_fieldRow;
     QString m_emptyText = emptyFieldText();
     QLineEdit *m_field;
     QLabel *m_error;

@@ -1,5 +1,10 @@
 #include "views/sales_history/cancel_sale_modal.h"
 
+#include "controllers/sales_controller.h"
+#include "models/sale.h"
+#include "routes/detached_flow.h"
+#include "routes/navigator.h"
+#include "shell/app_context.h"
 #include "widgets/dialog_frame.h"
 
 #include <QKeyEvent>
@@ -42,6 +47,25 @@ CancelSaleModal::CancelSaleModal(std::function<void(const QString &)> onConfirme
     layout->addLayout(row.layout);
     m_reason->setFocus();
     setFocusProxy(m_reason);
+}
+
+CancelSaleModal *CancelSaleModal::openFor(AppContext &context, const Sale &sale, std::function<void()> confirmed)
+{
+    Navigator *nav = context.navigator;
+    if (!nav)
+        return nullptr;
+    AppContext &ctx = context;
+    auto *dialog = new CancelSaleModal([&ctx, sale, confirmed = std::move(confirmed)](const QString &reason) {
+        if (confirmed)
+            confirmed();
+        Navigator *nav = ctx.navigator;
+        // Every dialog goes first, so that whatever the cancellation shows stays on screen.
+        nav->popUntilFirst();
+        startDetachedFlow(nav, new SalesController(ctx),
+                          [sale, reason](SalesController *c) { return c->cancelSale(sale, reason); });
+    }, nav->window());
+    nav->push(dialog, Navigator::Outside::Closes);
+    return dialog;
 }
 
 QString CancelSaleModal::errorText() const

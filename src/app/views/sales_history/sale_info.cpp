@@ -146,13 +146,7 @@ SalesInfo::SalesInfo(AppContext &context, QList<Sale> sales, QWidget *parent)
         column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     columns->addWidget(left, 1);
     columns->addWidget(right, 3);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("content"));
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(500);
-    scroll->setMinimumHeight(qMin(500, content->sizeHint().height()));
+    QScrollArea *scroll = scrollingContent(this, content, 500, qMin(500, content->sizeHint().height()));
     layout->addWidget(scroll);
 
     QList<DialogButton> buttons{{QStringLiteral("FECHAR"), QStringLiteral("close")}};

@@ -1,9 +1,6 @@
 #include "views/sales_history/sales_list_view.h"
 
-#include "controllers/sales_controller.h"
 #include "routes/async_apply.h"
-#include "routes/detached_flow.h"
-#include "routes/navigator.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
 #include "shell/app_context.h"
@@ -14,6 +11,7 @@
 #include "views/sales_history/sale_texts.h"
 #include "widgets/icons.h"
 #include "widgets/paged_table.h"
+#include "widgets/row_actions.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +19,6 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QToolButton>
 
 namespace brisqa {
 
@@ -47,11 +44,22 @@ public:
 
 } // namespace
 
-void SalesTableModel::setSales(QList<Sale> sales)
+void SalesTableModel::setSales(QList<Sale> sales, std::optional<qint64> openCashier)
 {
     beginResetModel();
     m_sales = std::move(sales);
+    m_openCashier = openCashier;
     endResetModel();
+}
+
+QStringList SalesTableModel::actionsOf(const Sale &sale, std::optional<qint64> openCashier)
+{
+    QStringList names{QStringLiteral("show")};
+    if (sale.status != kDeleted && openCashier && *openCashier == sale.cashierId)
+        names << QStringLiteral("cancel");
+    if (sale.authorizationXml && !sale.authorizationXml->isEmpty())
+        names << QStringLiteral("email");
+    return names;
 }
 
 int SalesTableModel::rowCount(const QModelIndex &parent) const
@@ -80,6 +88,8 @@ QVariant SalesTableModel::data(const QModelIndex &index, int role) const
     const Sale &sale = m_sales.at(index.row());
     if (role == StatusColorRole && index.column() == Status)
         return statusColor(sale);
+    if (role == RowActionsDelegate::ActionsRole && index.column() == Actions)
+        return actionsOf(sale, m_openCashier);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     switch (index.column()) {
@@ -91,6 +101,7 @@ QVariant SalesTableModel::data(const QModelIndex &index, int role) const
     case Salesman: return saleText::salesman(sale);
     case Discount: return QStringLiteral("R$") + saleText::amount(sale.discount);
     case Total: return QStringLiteral("R$") + saleText::amount(sale.total);
+    case Actions: return role == Qt::AccessibleTextRole ? actionsOf(sale, m_openCashier).join(QLatin1Char(' ')) : QVariant();
     default: return {};
     }
 }
@@ -106,15 +117,20 @@ QVariant SalesTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 SalesListView::SalesListView(AppContext &context, std::function<void()> refresh, QWidget *parent)
-    : QWidget(parent), m_context(context), m_refresh(std::move(refresh)), m_model(new SalesTableModel(this)),
-      m_showIcon(icons::icon(icons::Kind::Search)), m_cancelIcon(icons::icon(icons::Kind::Close, Qt::red)),
-      m_emailIcon(icons::icon(icons::Kind::Mail))
+    : QWidget(parent), m_context(context), m_refresh(std::move(refresh)), m_model(new SalesTableModel(this))
 {
     m_table = new PagedTable(this, 10);
     m_table->setObjectName(QStringLiteral("salesTable"));
     m_table->setModel(m_model);
     QTableView *view = m_table->view();
     view->setItemDelegateForColumn(SalesTableModel::Status, new StatusBarDelegate(view));
+    m_actions = new RowActionsDelegate({{QStringLiteral("show"), icons::icon(icons::Kind::Search), QStringLiteral("Ver venda")},
+                                        {QStringLiteral("cancel"), icons::icon(icons::Kind::Close, Qt::red),
+                                         QStringLiteral("Cancelar venda")},
+                                        {QStringLiteral("email"), icons::icon(icons::Kind::Mail),
+                                         QStringLiteral("Enviar NFE por e-mail")}},
+                                       view, SalesTableModel::Actions);
+    connect(m_actions, &RowActionsDelegate::triggered, this, &SalesListView::act);
     QHeaderView *header = view->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(SalesTableModel::Customer, QHeaderView::Stretch);
@@ -129,7 +145,6 @@ SalesListView::SalesListView(AppContext &context, std::function<void()> refresh,
     header->setStretchLastSection(false);
     view->verticalHeader()->setDefaultSectionSize(40);
     view->setSelectionMode(QAbstractItemView::NoSelection);
-    connect(m_table, &PagedTable::pageShown, this, &SalesListView::placeActions);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,59 +153,33 @@ SalesListView::SalesListView(AppContext &context, std::function<void()> refresh,
 
 void SalesListView::setSales(QList<Sale> sales)
 {
-    m_model->setSales(std::move(sales));
+    m_model->setSales(std::move(sales), m_context.store.cashierId());
 }
 
-void SalesListView::placeActions()
+QStringList SalesListView::actionsOfRow(int pageRow) const
 {
-    // The buttons are made again for every page shown (setIndexWidget drops the old ones), so
-    // that a row's buttons always act on the sale it shows.
-    QTableView *view = m_table->view();
-    auto *pages = static_cast<QSortFilterProxyModel *>(view->model());
-    for (int row = 0; row < pages->rowCount(); ++row) {
-        const QModelIndex at = pages->index(row, SalesTableModel::Actions);
-        view->setIndexWidget(at, makeActions(m_model->sales().at(pages->mapToSource(at).row())));
-    }
+    return m_actions->actionsAt(m_table->view()->model()->index(pageRow, SalesTableModel::Actions));
 }
 
-QWidget *SalesListView::makeActions(const Sale &sale)
+QRect SalesListView::actionRect(int pageRow, const QString &name) const
 {
-    auto *cell = new QWidget;
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    auto add = [cell, row](const char *name, const QIcon &icon, const QString &text) {
-        auto *button = new QToolButton(cell);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(icon);
-        button->setToolTip(text);
-        button->setAccessibleName(text);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        row->addWidget(button);
-        return button;
-    };
-    const qint64 id = sale.id.value_or(0);
-    connect(add("show", m_showIcon, QStringLiteral("Ver venda")), &QToolButton::clicked, this,
-            [this, id] { openDetail(id); });
-    const std::optional<qint64> openCashier = m_context.store.cashierId();
-    if (sale.status != kDeleted && openCashier && *openCashier == sale.cashierId) {
-        connect(add("cancel", m_cancelIcon, QStringLiteral("Cancelar venda")), &QToolButton::clicked, this,
-                [this, sale] { openCancellation(sale); });
-    }
-    if (sale.authorizationXml && !sale.authorizationXml->isEmpty()) {
-        connect(add("email", m_emailIcon, QStringLiteral("Enviar NFE por e-mail")), &QToolButton::clicked,
-                this, [this, id] { openEmail(id); });
-    }
-    row->addStretch();
-    return cell;
+    return m_actions->actionRect(m_table->view()->model()->index(pageRow, SalesTableModel::Actions), name);
 }
 
-QList<QToolButton *> SalesListView::actionsOfRow(int pageRow) const
+void SalesListView::act(const QModelIndex &pageIndex, const QString &name)
 {
-    QTableView *view = m_table->view();
-    QWidget *cell = view->indexWidget(view->model()->index(pageRow, SalesTableModel::Actions));
-    return cell ? cell->findChildren<QToolButton *>() : QList<QToolButton *>{};
+    // The icons act on the sale the row shows now.
+    auto *pages = static_cast<QSortFilterProxyModel *>(m_table->view()->model());
+    const int row = pages->mapToSource(pageIndex).row();
+    if (row < 0 || row >= m_model->sales().size())
+        return;
+    const Sale sale = m_model->sales().at(row);
+    if (name == QLatin1String("show"))
+        openDetail(sale.id.value_or(0));
+    else if (name == QLatin1String("cancel"))
+        openCancellation(sale);
+    else if (name == QLatin1String("email"))
+        openEmail(sale.id.value_or(0));
 }
 
 void SalesListView::openDetail(qint64 saleId)
@@ -204,20 +193,7 @@ void SalesListView::openDetail(qint64 saleId)
 
 void SalesListView::openCancellation(const Sale &sale)
 {
-    Navigator *nav = m_context.navigator;
-    if (!nav)
-        return;
-    AppContext &ctx = m_context;
-    auto *dialog = new CancelSaleModal([&ctx, sale, refresh = m_refresh](const QString &reason) {
-        Navigator *nav = ctx.navigator;
-        // Every dialog goes first, so that whatever the cancellation shows stays on screen.
-        nav->popUntilFirst();
-        startDetachedFlow(nav, new SalesController(ctx),
-                          [sale, reason](SalesController *c) { return c->cancelSale(sale, reason); });
-        if (refresh)
-            refresh();
-    }, nav->window());
-    nav->push(dialog, Navigator::Outside::Closes);
+    CancelSaleModal::openFor(m_context, sale, m_refresh);
 }
 
 void SalesListView::openEmail(qint64 saleId)

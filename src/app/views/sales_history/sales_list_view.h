@@ -3,21 +3,23 @@
 #include "models/sale.h"
 
 #include <QAbstractTableModel>
-#include <QIcon>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 
-class QToolButton;
+#include <optional>
 
 namespace brisqa {
 
 struct AppContext;
 class PagedTable;
+class RowActionsDelegate;
 
 // The day's sales as table rows. The status column carries no text, only the colour of the
-// bar drawn in it (StatusColorRole); the actions column is filled with buttons by the view.
+// bar drawn in it (StatusColorRole); the actions column offers the names of the row's actions
+// (RowActionsDelegate::ActionsRole): "show" always, "cancel" for a sale of the open cashier that
+// is not cancelled, "email" for a sale with its authorised document.
 class SalesTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,8 +29,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setSales(QList<Sale> sales);
+    void setSales(QList<Sale> sales, std::optional<qint64> openCashier);
     const QList<Sale> &sales() const { return m_sales; }
+    static QStringList actionsOf(const Sale &sale, std::optional<qint64> openCashier);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -40,11 +43,11 @@ public:
 
 private:
     QList<Sale> m_sales;
+    std::optional<qint64> m_openCashier;
 };
 
-// The sales table, ten rows a page. The actions of a row: the detail (always), the
-// cancellation (a sale of the open cashier that is not cancelled) and the e-mailing of the
-// NFC-e (an issued sale). `refresh` runs after a cancellation has been sent.
+// The sales table, ten rows a page, with the action icons of each row: the detail, the
+// cancellation and the e-mailing of the NFC-e. `refresh` runs after a cancellation has been sent.
 class SalesListView : public QWidget
 {
     Q_OBJECT
@@ -55,9 +58,10 @@ public:
     const QList<Sale> &sales() const { return m_model->sales(); }
     PagedTable *table() const { return m_table; }
 
-    // The action buttons of a row of the page shown ("show", "cancel", "email"; the absent ones
-    // are not there).
-    QList<QToolButton *> actionsOfRow(int pageRow) const;
+    // The actions of a row of the page shown ("show", "cancel", "email"; the absent ones are not
+    // there), and where the icon of one lies in the table's viewport.
+    QStringList actionsOfRow(int pageRow) const;
+    QRect actionRect(int pageRow, const QString &name) const;
 
     // What the action buttons do.
     void openDetail(qint64 saleId);
@@ -65,17 +69,13 @@ public:
     void openEmail(qint64 saleId);
 
 private:
-    void placeActions();
-    QWidget *makeActions(const Sale &sale);
+    void act(const QModelIndex &pageIndex, const QString &name);
 
     AppContext &m_context;
     std::function<void()> m_refresh;
     SalesTableModel *m_model;
     PagedTable *m_table;
-    // Drawn once: every row shows the same three.
-    QIcon m_showIcon;
-    QIcon m_cancelIcon;
-    QIcon m_emailIcon;
+    RowActionsDelegate *m_actions;
 };
 
 } // namespace brisqa

@@ -30,7 +30,10 @@ SalesShow::SalesShow(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("salesShow"));
     auto *title = new QLabel(QStringLiteral("VENDAS"), this);
     title->setObjectName(QStringLiteral("title"));
-    title->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
+    QFont titleFont = title->font();
+    titleFont.setPointSize(20);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
 
     m_salesman = new QComboBox(this);
     m_salesman->setObjectName(QStringLiteral("salesman"));
