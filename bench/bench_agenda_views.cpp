@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ratio_reporter.h"
+#include "widget_ratio_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,16 +92,7 @@ BENCHMARK(BM_PlainLabels)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    brisqa::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    brisqa::bench::printRatio(reporter, "BM_SwitchCalendarViews", "BM_PlainLabels",
-                              "one switch of day/week/month view with 500 appointments / 500 plain labels laid out (CPU time)",
-                              "target: at most 1.50x");
-    return 0;
+    return brisqa::bench::widgetRatioMain(argc, argv, "BM_SwitchCalendarViews", "BM_PlainLabels",
+                                          "one switch of day/week/month view with 500 appointments / 500 plain labels laid out (CPU time)",
+                                          "target: at most 1.50x");
 }

@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QLayout>
 
-#include "ratio_reporter.h"
+#include "widget_ratio_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,15 +77,6 @@ BENCHMARK(BM_OpenPayment300Rows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    brisqa::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    brisqa::bench::printRatio(reporter, "BM_OpenPayment300Rows", "BM_OpenPaymentOneRow",
-                              "payment screen, 300 rows / 1 row (CPU time)", "target: under 2.00x");
-    return 0;
+    return brisqa::bench::widgetRatioMain(argc, argv, "BM_OpenPayment300Rows", "BM_OpenPaymentOneRow",
+                                          "payment screen, 300 rows / 1 row (CPU time)", "target: under 2.00x");
 }

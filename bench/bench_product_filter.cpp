@@ -18,7 +18,7 @@
 #include <QCoroTask>
 
 #include "loopback_server.h"
-#include "ratio_reporter.h"
+#include "widget_ratio_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,15 +150,6 @@ BENCHMARK(BM_ProductsKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    brisqa::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    brisqa::bench::printRatio(reporter, "BM_ProductsKeystroke", "BM_BareLowerContains",
-                              "product search keystroke / bare lower-case contains loop (CPU time)", "target: at most 1.50x");
-    return 0;
+    return brisqa::bench::widgetRatioMain(argc, argv, "BM_ProductsKeystroke", "BM_BareLowerContains",
+                                          "product search keystroke / bare lower-case contains loop (CPU time)", "target: at most 1.50x");
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ratio_reporter.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+namespace brisqa::bench {
+
+// The main of a widget benchmark that compares two of its runs: a QApplication (on the offscreen
+// platform unless another is set), the benchmarks, then "<what>: <ratio>x (<target>)" for the
+// CPU times of `numerator` over `denominator`.
+inline int widgetRatioMain(int argc, char **argv, const char *numerator, const char *denominator, const char *what,
+                           const char *target)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printRatio(reporter, numerator, denominator, what, target);
+    return 0;
+}
+
+} // namespace brisqa::bench
