@@ -154,7 +154,7 @@ private slots:
         const auto check = outcomeOf(client.api->checkCashier());
         QVERIFY(check.ok() && !check.value->isEmpty());
         if (check.value->first().id == -1)
-            QVERIFY(outcomeOf(client.api->postNewCashier(100.0)).ok());
+            QVERIFY(outcomeOf(client.api->postNewCashier(Money::fromCents(10000))).ok());
         auto *home = new HomePage(*client.context, HomeScreen::Sale);
         client.nav()->replaceAll(home);
         auto *sale = qobject_cast<SalesPage *>(home->body());
