@@ -125,7 +125,8 @@ bool RowActionsDelegate::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    // Not the item delegate's own filter: that one takes the watched object for a cell editor.
+    return QObject::eventFilter(watched, event);
 }
 
 void RowActionsDelegate::offerFromKeyboard(const QModelIndex &index)

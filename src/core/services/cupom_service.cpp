@@ -12,12 +12,12 @@ namespace {
 using fiscalxml::leaf;
 using fiscalxml::q;
 
-// What the line comes to: quantity times unit price, less its discount. The line's own
-// "subtotal" is not used: the sale screen sends it with the discount already taken off.
+// What the line comes to: quantity times unit price, less its whole discount (the sale screen
+// sends "subtotal" with the discount already taken off, so it is not subtracted twice).
 template<typename T>
 QString itemValue(const T &item)
 {
-    return (Money::fromDouble(item.amount) * Quantity::fromDouble(item.qty) - Money::fromDouble(item.discount)).toDecimalText();
+    return (Money::fromDouble(item.amount) * Quantity::fromDouble(item.qty) - fiscalxml::lineDiscount(item)).toDecimalText();
 }
 
 template<typename T>
@@ -28,7 +28,7 @@ XmlNode det(int number, const T &item)
         {XmlNode::parent(q("prod"),
                          {leaf(q("cProd"), item.itemId), leaf(q("xProd"), item.itemName), leaf(q("qCom"), text::fixed(item.qty, 4)),
                           leaf(q("vUnCom"), text::fixed(item.amount, 2)), leaf(q("indRegra"), q("A")),
-                          leaf(q("vDesc"), text::fixed(item.discount, 2)), leaf(q("vOutro"), q("0.00")),
+                          leaf(q("vDesc"), fiscalxml::lineDiscount(item).toDecimalText()), leaf(q("vOutro"), q("0.00")),
                           leaf(q("vItem"), itemValue(item))})},
         {{q("nItem"), QString::number(number)}});
 }

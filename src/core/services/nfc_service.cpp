@@ -28,7 +28,7 @@ XmlNode det(int number, const T &item, const std::optional<QString> &cfop, const
         {leaf(q("cProd"), item.itemId), leaf(q("xProd"), item.itemName), leaf(q("NCM"), item.ncmId), leaf(q("CFOP"), cfop),
          leaf(q("uCom"), item.measurementId), leaf(q("qCom"), text::fixed(item.qty, 4)),
          leaf(q("vUnCom"), text::fixed(item.amount, 2)), leaf(q("indRegra"), q("A")),
-         leaf(q("vDesc"), text::fixed(item.discount, 2)), leaf(q("vOutro"), q("0.00"))});
+         leaf(q("vDesc"), fiscalxml::lineDiscount(item).toDecimalText()), leaf(q("vOutro"), q("0.00"))});
     const XmlNode imposto = XmlNode::parent(
         q("imposto"),
         {leaf(q("vItem12741"), q("0.00")),

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -246,7 +247,9 @@ private slots:
         }
 
         // From the keyboard: Enter on a row with one action does it; on a row with more it
-        // offers them in a menu, and the one chosen acts on that row.
+        // offers them in a menu, and the one chosen acts on that row. The view is no cell
+        // editor: its focus going to the menu and back ends no edit.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("editor that does not belong")));
         QTableView *view = page->list()->table()->view();
         view->setFocus();
         view->setCurrentIndex(rows->index(3, SalesTableModel::Id));

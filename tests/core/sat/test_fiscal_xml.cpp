@@ -235,6 +235,47 @@ private slots:
         QVERIFY(info.xml.contains(QString::fromUtf8("<xProd>SHAMPOO &amp; CONDICIONADOR</xProd>")));
     }
 
+    // A kit sold for less than its components' catalogue prices: the back end spreads the kit's
+    // price over them in their subtotals. Each component is declared at its catalogue price with
+    // what its subtotal lacks as its discount, so the coupon comes to what was paid.
+    void aComboSpreadOverItsComponentsComesToItsPrice()
+    {
+        const Sale sale = saleFrom(R"({
+          "id": 37, "total": "139.9", "subtotal": "139.9", "discount": "0",
+          "sale_items": [{"id": 55, "qty": "1.0", "item_type": "Combo", "item_name": "Kit Cabelo", "item_id": 56,
+            "price": "139.90", "subtotal": "139.90", "discount": "0.00", "items": [
+              {"id": 56, "qty": "1.0", "item_type": "Product", "item_name": "Shampoo", "item_id": 1, "price": "39.90",
+               "subtotal": "36.56", "discount": "0.00", "measurement_id": "UNID", "ncm_id": "33051000", "cfop_id": "5102",
+               "origin_id": "0", "csosn_id": 102, "pis_cst_id": "49", "cofins_cst_id": "49"},
+              {"id": 57, "qty": "1.0", "item_type": "Product", "item_name": "Condicionador", "item_id": 2, "price": "42.90",
+               "subtotal": "39.30", "discount": "0.00", "measurement_id": "UNID", "ncm_id": "33051000", "cfop_id": "5102",
+               "origin_id": "0", "csosn_id": 102, "pis_cst_id": "49", "cofins_cst_id": "49"},
+              {"id": 58, "qty": "2.0", "item_type": "Product", "item_name": "Mascara", "item_id": 3, "price": "34.95",
+               "subtotal": "64.04", "discount": "0.00", "measurement_id": "UNID", "ncm_id": "33051000", "cfop_id": "5102",
+               "origin_id": "0", "csosn_id": 102, "pis_cst_id": "49", "cofins_cst_id": "49"}]}],
+          "sale_payments": [{"id": 1, "amount": "139.90", "payment_method_sefaz_id": "01", "payment_method_name": "Dinheiro"}]
+        })");
+        const QString data = NfcService(testCompany(), settings()).saleXml(sale);
+        for (const char *d : {"<vUnCom>39.90</vUnCom><indRegra>A</indRegra><vDesc>3.34</vDesc>",
+                              "<vUnCom>42.90</vUnCom><indRegra>A</indRegra><vDesc>3.60</vDesc>",
+                              "<qCom>2.0000</qCom><vUnCom>34.95</vUnCom><indRegra>A</indRegra><vDesc>5.86</vDesc>"})
+            QVERIFY2(data.contains(QLatin1String(d)), d);
+
+        QTemporaryDir dir;
+        satfixture::installEmulator(dir);
+        SatService sat(QStringLiteral("EMULADOR"), testCompany(), settings(), dir.filePath(QStringLiteral("dlls")));
+        const SatAnswer answer = QCoro::waitFor(sat.enviarDados(QStringLiteral("12345678"), data));
+        QCOMPARE(answer.value(u"EEEEE").value_or(QString()), QStringLiteral("06000"));
+        QCOMPARE(*answer.value(u"valorTotalCFe"), QStringLiteral("139.90"));
+
+        // The receipt without fiscal value shows the same values.
+        const QString receipt = CupomService(testCompany(), settings()).saleXml(sale);
+        for (const char *d : {"<vDesc>3.34</vDesc><vOutro>0.00</vOutro><vItem>36.56</vItem>",
+                              "<vDesc>3.60</vDesc><vOutro>0.00</vOutro><vItem>39.30</vItem>",
+                              "<vDesc>5.86</vDesc><vOutro>0.00</vOutro><vItem>64.04</vItem>"})
+            QVERIFY2(receipt.contains(QLatin1String(d)), d);
+    }
+
     void composesTheReceiptXml()
     {
         const QString det = QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>%3</xProd><qCom>%4</qCom><vUnCom>%5</vUnCom>"
