@@ -36,11 +36,14 @@ struct ServedClient {
     }
 
     Navigator *nav() const { return root.navigator(); }
+    template<typename T>
+    T *top() const { return qobject_cast<T *>(nav()->top()); }
 
     static Settings servedSettings(int port)
     {
         Settings s = Settings::defaults();
         s.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        s.postcodeBaseAddress = s.serviceBaseAddress; // the sandbox answers the postcode look-ups too
         s.requestTimeoutSeconds = 30;
         return s;
     }

@@ -2,16 +2,8 @@
 // 150,00 on the sale screen, a withdrawal, a top-up and an expense from the position's entries,
 // two sales by two payment methods, the position with every line and the expected closing, the
 // close with a deposit and a note, the list with its closer and the reopening.
-#include "sandbox/sandbox_fixture.h"
+#include "served_client.h"
 
-#include "routes/navigator.h"
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
-#include "shell/app_context.h"
-#include "shell/brisqa_pdv.h"
-#include "support/scratch_settings.h"
-#include "support/task_outcome.h"
 #include "views/cashier/cashier_details_modal.h"
 #include "views/cashier/cashiers.h"
 #include "views/cashier/cashiers_list_view.h"
@@ -52,23 +44,10 @@ QString rs(const char *amount)
     return QStringLiteral("R$\u00A0") + QString::fromUtf8(amount);
 }
 
-struct Client {
-    explicit Client(int port)
-    {
-        settings = Settings::defaults();
-        settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        settings.requestTimeoutSeconds = 30;
-        api = std::make_unique<ApiService>(store, settings);
-        context = std::unique_ptr<AppContext>(new AppContext{settings, store, *api, network});
-        root = std::make_unique<BrisqaPDV>(*context);
-        root->start();
-        root->window()->setWindowState(Qt::WindowNoState);
-        root->window()->resize(1280, 800);
-    }
-    Navigator *nav() const { return root->navigator(); }
-    template<typename T>
-    T *top() const { return qobject_cast<T *>(nav()->top()); }
-    // A success card with that text is up, then gone by itself.
+// The signed-in client, and the success cards it shows.
+struct Client : ServedClient {
+    Client() : ServedClient(QSize(1280, 800)) {}
+
     bool successShown(const QString &text)
     {
         if (!QTest::qWaitFor([this] { return top<SuccessCard>() != nullptr; }, 15000))
@@ -76,14 +55,6 @@ struct Client {
         const bool right = top<SuccessCard>()->accessibleName() == text;
         return QTest::qWaitFor([this] { return top<SuccessCard>() == nullptr; }, 5000) && right;
     }
-
-    ScratchUserSettings userSettings;
-    SessionStore store;
-    Settings settings;
-    std::unique_ptr<ApiService> api;
-    NetworkService network{false};
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<BrisqaPDV> root;
 };
 
 } // namespace
@@ -116,13 +87,12 @@ private:
 private slots:
     void aDayOfTheDrawer()
     {
-        Served served;
-        Client c(served.port());
-        const auto signedIn = outcomeOf(c.api->signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234")));
+        Client c;
+        const auto signedIn = outcomeOf(c.api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234")));
         QVERIFY2(signedIn.ok(), qPrintable(signedIn.describe()));
 
         // The sale screen finds no cashier open and offers to open one.
-        c.nav()->replaceAll(new HomePage(*c.context, HomeScreen::Sale));
+        c.nav()->replaceAll(new HomePage(c.context, HomeScreen::Sale));
         auto *page = qobject_cast<SalesPage *>(qobject_cast<HomePage *>(c.nav()->top())->body());
         QVERIFY(page);
         QVERIFY(QTest::qWaitFor([&c] { return c.top<OpenCashModal>() != nullptr; }, 10000));
@@ -169,7 +139,7 @@ private slots:
         c.nav()->popUntilFirst();
 
         // Two sales: 80,00 in cash and 72,90 by credit card.
-        Session s = served.operatorSession();
+        Session s = c.served.operatorSession();
         const std::int64_t cash = methodId(s, "Dinheiro"), credit = methodId(s, "Cartão de Crédito");
         const Json corte = item(s, "Service", "Corte Feminino"), escova = item(s, "Service", "Escova"),
                    gel = item(s, "Product", "Gel Fixador");

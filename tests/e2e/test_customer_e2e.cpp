@@ -1,15 +1,7 @@
 // Customers against the sandbox: a registration with the postcode look-up, found again by the
 // search; a change of one field; and the sale screen's picker registering the sale's customer.
-#include "sandbox/sandbox_fixture.h"
+#include "served_client.h"
 
-#include "routes/navigator.h"
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
-#include "shell/app_context.h"
-#include "shell/brisqa_pdv.h"
-#include "support/scratch_settings.h"
-#include "support/task_outcome.h"
 #include "views/customer/customer_show.h"
 #include "views/customer/my_dialog.h"
 #include "views/home/home_page.h"
@@ -26,37 +18,8 @@
 
 using namespace brisqa;
 using namespace brisqa::test;
-using brisqa::sandbox::testing::Served;
 
 namespace {
-
-// The client signed in on the sandbox, which also answers the postcode look-ups.
-struct Client {
-    explicit Client(Served &served)
-    {
-        settings = Settings::defaults();
-        settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(served.port());
-        settings.postcodeBaseAddress = settings.serviceBaseAddress;
-        settings.requestTimeoutSeconds = 30;
-        api = std::make_unique<ApiService>(store, settings);
-        context = std::unique_ptr<AppContext>(new AppContext{settings, store, *api, network});
-        root = std::make_unique<BrisqaPDV>(*context);
-        root->start();
-        root->window()->setWindowState(Qt::WindowNoState);
-        root->window()->resize(1280, 800);
-    }
-    Navigator *nav() const { return root->navigator(); }
-    template<typename T>
-    T *top() const { return qobject_cast<T *>(nav()->top()); }
-
-    ScratchUserSettings userSettings;
-    SessionStore store;
-    Settings settings;
-    std::unique_ptr<ApiService> api;
-    NetworkService network{false};
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<BrisqaPDV> root;
-};
 
 bool waitForLists(MyDialog *form)
 {
@@ -79,10 +42,9 @@ class CustomerEndToEndTest : public QObject {
 private slots:
     void registerFindAndChange()
     {
-        Served served;
-        Client client(served);
-        QVERIFY(outcomeOf(client.api->signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok());
-        auto *home = new HomePage(*client.context, HomeScreen::Customers);
+        ServedClient client(QSize(1280, 800));
+        QVERIFY(outcomeOf(client.api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok());
+        auto *home = new HomePage(client.context, HomeScreen::Customers);
         client.nav()->replaceAll(home);
         auto *page = qobject_cast<CustomerShow *>(home->body());
         QVERIFY(page);
@@ -117,7 +79,7 @@ private slots:
         QCOMPARE(saved.addressNumber, std::optional<QString>(QStringLiteral("12")));
         QCOMPARE(saved.birthdate.left(10), QStringLiteral("1988-03-02"));
         QVERIFY(saved.cityId && saved.stateId && saved.channelId != 0);
-        const auto details = outcomeOf(client.api->getCustomerById(*saved.id));
+        const auto details = outcomeOf(client.api.getCustomerById(*saved.id));
         QVERIFY(details.ok());
         QCOMPARE(details.value->toObject().value("city").toObject().value("name").toString(), QStringLiteral("São Paulo"));
         QCOMPARE(details.value->toObject().value("channel").toObject().value("name").toString(), channel);
@@ -134,7 +96,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form->cityChoice()->currentText(), QStringLiteral("São Paulo"), 10000);
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(client.top<SuccessCard>(), 10000);
-        const auto again = outcomeOf(client.api->getCustomers(QStringLiteral("39053344705")));
+        const auto again = outcomeOf(client.api.getCustomers(QStringLiteral("39053344705")));
         QVERIFY(again.ok() && again.value->size() == 1);
         const Customer changed = again.value->first();
         QCOMPARE(changed.email, QStringLiteral("marta@novo.com"));
@@ -147,15 +109,14 @@ private slots:
     // "Novo Cliente" in the sale screen's picker: the registered customer becomes the sale's.
     void pickerRegistersTheSaleCustomer()
     {
-        Served served;
-        Client client(served);
-        QVERIFY(outcomeOf(client.api->signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok());
+        ServedClient client(QSize(1280, 800));
+        QVERIFY(outcomeOf(client.api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok());
         // An open cashier, so that the sale screen offers no dialog of its own.
-        const auto check = outcomeOf(client.api->checkCashier());
+        const auto check = outcomeOf(client.api.checkCashier());
         QVERIFY(check.ok() && !check.value->isEmpty());
         if (check.value->first().id == -1)
-            QVERIFY(outcomeOf(client.api->postNewCashier(Money::fromCents(10000))).ok());
-        auto *home = new HomePage(*client.context, HomeScreen::Sale);
+            QVERIFY(outcomeOf(client.api.postNewCashier(Money::fromCents(10000))).ok());
+        auto *home = new HomePage(client.context, HomeScreen::Sale);
         client.nav()->replaceAll(home);
         auto *sale = qobject_cast<SalesPage *>(home->body());
         QVERIFY(sale);
@@ -171,7 +132,7 @@ private slots:
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(sale->customerId.has_value(), 10000);
         QCOMPARE(sale->customerName, std::optional<QString>(QStringLiteral("Rui Balcão")));
-        const auto found = outcomeOf(client.api->getCustomers(QStringLiteral("71428793860")));
+        const auto found = outcomeOf(client.api.getCustomers(QStringLiteral("71428793860")));
         QVERIFY(found.ok() && found.value->size() == 1);
         QCOMPARE(sale->customerId, found.value->first().id);
         QTRY_VERIFY_WITH_TIMEOUT(client.top<SuccessCard>(), 5000);
