@@ -3,15 +3,12 @@
 // the small one.
 
 #include "models/sale_cart.h"
-#include "shell/app_context.h"
 #include "views/sales/sales_modal.h"
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
 
 #include <QApplication>
 #include <QLayout>
 
+#include "bench_context.h"
 #include "widget_ratio_main.h"
 
 #include <benchmark/benchmark.h>
@@ -21,17 +18,7 @@
 namespace {
 
 struct Client {
-    Client()
-    {
-        brisqa::Settings settings = brisqa::Settings::defaults();
-        settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:9"); // nothing answers: no methods arrive
-        api = std::make_unique<brisqa::ApiService>(store, settings);
-        context = std::unique_ptr<brisqa::AppContext>(new brisqa::AppContext{settings, store, *api, network});
-    }
-    brisqa::SessionStore store;
-    brisqa::NetworkService network{false};
-    std::unique_ptr<brisqa::ApiService> api;
-    std::unique_ptr<brisqa::AppContext> context;
+    brisqa::bench::BenchContext app{QStringLiteral("http://127.0.0.1:9")}; // nothing answers: no methods arrive
 };
 
 Client &client()
@@ -51,7 +38,7 @@ void openPayment(benchmark::State &state, int rows)
             cart.setDiscount(i, brisqa::Money::fromCents(100), QString());
     }
     for (auto _ : state) {
-        auto modal = std::make_unique<brisqa::SalesModal>(*client().context, [] {}, &cart, 9, 9, 1, std::nullopt);
+        auto modal = std::make_unique<brisqa::SalesModal>(client().app.context, [] {}, &cart, 9, 9, 1, std::nullopt);
         modal->show();
         modal->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -4,10 +4,6 @@
 // text in it, over the same names and the same keystrokes. Prints the ratio of the two; a
 // keystroke should cost at most 1.5 times the bare loop.
 
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
-#include "shell/app_context.h"
 #include "models/name_index.h"
 #include "views/inventory/products.h"
 
@@ -17,6 +13,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 
+#include "bench_context.h"
 #include "loopback_server.h"
 #include "widget_ratio_main.h"
 
@@ -59,21 +56,11 @@ const QStringList &keystrokes()
 }
 
 struct Client {
-    Client()
-    {
-        brisqa::Settings settings = brisqa::Settings::defaults();
-        settings.serviceBaseAddress = server.baseAddress();
-        api = std::make_unique<brisqa::ApiService>(store, settings);
-        context = std::unique_ptr<brisqa::AppContext>(new brisqa::AppContext{settings, store, *api, network});
-    }
     brisqa::bench::LoopbackServer server{[](const QByteArray &) {
         static const QByteArray answer = brisqa::bench::LoopbackServer::jsonAnswer(productsBody(), true);
         return answer;
     }};
-    brisqa::SessionStore store;
-    brisqa::NetworkService network{false};
-    std::unique_ptr<brisqa::ApiService> api;
-    std::unique_ptr<brisqa::AppContext> context;
+    brisqa::bench::BenchContext app{server.baseAddress()};
 };
 
 Client &client()
@@ -84,7 +71,7 @@ Client &client()
 
 QCoro::Task<std::unique_ptr<brisqa::inventory::Products>> openPage()
 {
-    auto page = std::make_unique<brisqa::inventory::Products>(*client().context);
+    auto page = std::make_unique<brisqa::inventory::Products>(client().app.context);
     page->resize(1280, 700);
     page->show();
     if (page->allProducts().isEmpty())

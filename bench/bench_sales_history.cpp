@@ -5,10 +5,6 @@
 // request it waits for.
 
 #include "controllers/cfe_cancellation.h"
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
-#include "shell/app_context.h"
 #include "views/sales_history/sales_show.h"
 
 #include <QApplication>
@@ -18,6 +14,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 
+#include "bench_context.h"
 #include "loopback_server.h"
 #include "widget_ratio_main.h"
 
@@ -67,17 +64,10 @@ QByteArray answerFor(const QByteArray &head)
 struct Client {
     Client()
     {
-        brisqa::Settings settings = brisqa::Settings::defaults();
-        settings.serviceBaseAddress = server.baseAddress();
-        store.setCashierId(5); // the day's sales are of the open cashier: every row can be cancelled
-        api = std::make_unique<brisqa::ApiService>(store, settings);
-        context = std::unique_ptr<brisqa::AppContext>(new brisqa::AppContext{settings, store, *api, network});
+        app.store.setCashierId(5); // the day's sales are of the open cashier: every row can be cancelled
     }
     brisqa::bench::LoopbackServer server{answerFor};
-    brisqa::SessionStore store;
-    brisqa::NetworkService network{false};
-    std::unique_ptr<brisqa::ApiService> api;
-    std::unique_ptr<brisqa::AppContext> context;
+    brisqa::bench::BenchContext app{server.baseAddress()};
 };
 
 Client &client()
@@ -102,7 +92,7 @@ QWidget &host()
 
 QCoro::Task<qsizetype> openPage()
 {
-    auto page = std::make_unique<brisqa::SalesShow>(*client().context, &host());
+    auto page = std::make_unique<brisqa::SalesShow>(client().app.context, &host());
     host().layout()->addWidget(page.get());
     page->show();
     // Neither list is empty once loaded, and neither arrives before the first wait.
@@ -117,7 +107,7 @@ QCoro::Task<qsizetype> openPage()
 
 QCoro::Task<qsizetype> fetchSales()
 {
-    const QList<brisqa::Sale> sales = co_await client().api->getSales(QDateTime(QDate(2026, 12, 15), QTime(0, 0)), std::nullopt);
+    const QList<brisqa::Sale> sales = co_await client().app.api.getSales(QDateTime(QDate(2026, 12, 15), QTime(0, 0)), std::nullopt);
     co_return sales.size();
 }
 
