@@ -159,7 +159,14 @@ QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
         }
     }
 
-    HttpAnswer received = co_await m_http.send(std::move(request));
+    HttpAnswer received;
+    try {
+        received = co_await m_http.send(std::move(request));
+    } catch (const TransportError &) {
+        m_link.reportUnanswered();
+        throw;
+    }
+    m_link.reportAnswered();
     Answer answer;
     answer.status = received.status;
     answer.body = std::move(received.body);

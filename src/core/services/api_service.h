@@ -21,6 +21,7 @@
 #include "models/sale_per_professional.h"
 #include "models/service.h"
 #include "models/statie.h"
+#include "services/backend_link.h"
 #include "services/http_client.h"
 #include "models/money.h"
 #include "services/json_node.h"
@@ -89,6 +90,9 @@ public:
     ApiService &operator=(const ApiService &) = delete;
 
     void setAnswerLimit(qint64 bytes) { m_answerLimit = bytes; }
+
+    // Whether the back end answered the latest request; every request reports to it.
+    BackendLink &link() { return m_link; }
 
     // The four headers of every request, read from the store now ("null" for an empty key).
     Headers authHeader() const;
@@ -229,6 +233,7 @@ private:
     Settings m_settings;
     qint64 m_answerLimit = kDefaultAnswerLimit;
     HttpClient m_http;
+    BackendLink m_link;
 };
 
 } // namespace brisqa

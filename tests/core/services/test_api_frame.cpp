@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace brisqa;
@@ -31,6 +32,7 @@ private slots:
     void timeLimit();
     void requestsInFlightTogether();
     void refusedConnection();
+    void refusalCountsAsAnswered();
     void environmentLabel_data();
     void environmentLabel();
     void writeEnvironmentOverwrites();
@@ -245,7 +247,29 @@ void ApiFrameTest::refusedConnection()
     }
     settings.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
     ApiService api(store, settings);
+    QSignalSpy changes(&api.link(), &BackendLink::reachableChanged);
     QCOMPARE(outcomeOf(api.postReopenCashier()).failure, QStringLiteral("transport"));
+    QVERIFY(!api.link().reachable());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(outcomeOf(api.postReopenCashier()).failure, QStringLiteral("transport"));
+    QCOMPARE(changes.size(), 1);   // told once, not at every request
+}
+
+// Any answer, a refusal included, means the back end is there again.
+void ApiFrameTest::refusalCountsAsAnswered()
+{
+    ApiRig rig;
+    rig.api->link().reportUnanswered();
+    QSignalSpy changes(&rig.api->link(), &BackendLink::reachableChanged);
+    QSignalSpy answers(&rig.api->link(), &BackendLink::answered);
+    rig.server.setHandler("/private/v1/cashiers/reopen", [](const RecordedRequest &) {
+        return ScriptedAnswer::json(500, R"({"messages": ["falhou"]})");
+    });
+    QVERIFY(!outcomeOf(rig.api->postReopenCashier()).failure.isEmpty());
+    QVERIFY(rig.api->link().reachable());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().first().toBool(), true);
+    QCOMPARE(answers.size(), 1);
 }
 
 void ApiFrameTest::environmentLabel_data()
