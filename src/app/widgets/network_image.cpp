@@ -64,20 +64,23 @@ void NetworkImage::setUrl(const QUrl &url)
     emit stateChanged(m_state);
 }
 
-void NetworkImage::show(const QByteArray &bytes)
+QImage decodePicture(const QByteArray &bytes, const QSize &size)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    // Decoded at the size shown where the format allows it (JPEG), so a large picture never
-    // lives in memory at full size; what cannot be decoded within the reader's allocation
-    // limit falls back.
+    // What cannot be decoded within the reader's allocation limit is no picture.
     const QSize full = reader.size();
-    if (full.isValid() && (full.width() > m_size.width() || full.height() > m_size.height()))
-        reader.setScaledSize(full.scaled(m_size, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
+        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+void NetworkImage::show(const QByteArray &bytes)
+{
+    const QImage image = decodePicture(bytes, m_size);
     if (image.isNull()) {
         showFallback();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QUrl>
@@ -8,6 +9,10 @@ namespace brisqa {
 
 class PictureReply;
 class Shimmer;
+
+// A fetched picture decoded at no more than `size` (kept in proportion), where the format
+// allows it (JPEG) without ever holding it at full size; a null image when it cannot be read.
+QImage decodePicture(const QByteArray &bytes, const QSize &size);
 
 // An image from an address the back end gave, fetched through the picture loader (http(s)
 // only, a size cap, a transfer deadline, bounded caches): a shimmering placeholder while it

@@ -1,5 +1,7 @@
 #include "widgets/row_actions.h"
 
+#include "shell/theme.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -40,14 +42,24 @@ QStringList RowActionsDelegate::actionsAt(const QModelIndex &index) const
 
 QList<QPair<QString, QRect>> RowActionsDelegate::slotsIn(const QRect &cell, const QModelIndex &index) const
 {
-    QList<QPair<QString, QRect>> out;
-    int x = cell.left() + kGap;
-    const int top = cell.top() + (cell.height() - kIcon) / 2;
+    QList<QPair<QString, const Action *>> offered;
+    int width = 0;
+    bool buttons = false;
     for (const QString &name : actionsAt(index)) {
-        if (!find(name))
+        const Action *a = find(name);
+        if (!a)
             continue;
-        out.append({name, QRect(x, top, kIcon, kIcon)});
-        x += kIcon + kGap;
+        offered.append({name, a});
+        buttons = buttons || a->buttonWidth > 0;
+        width += (a->buttonWidth > 0 ? a->buttonWidth : kIcon) + kGap;
+    }
+    QList<QPair<QString, QRect>> out;
+    int x = buttons ? cell.right() + 1 - kButtonMargin - (width - kGap) : cell.left() + kGap;
+    for (const auto &[name, a] : offered) {
+        const int w = a->buttonWidth > 0 ? a->buttonWidth : kIcon;
+        const int h = a->buttonWidth > 0 ? qMin(kButtonHeight, cell.height() - 2 * kGap) : kIcon;
+        out.append({name, QRect(x, cell.top() + (cell.height() - h) / 2, w, h)});
+        x += w + kGap;
     }
     return out;
 }
@@ -67,8 +79,23 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (icons.isEmpty())
         return;
     painter->save();
-    for (const auto &[name, rect] : icons)
-        find(name)->icon.paint(painter, rect.adjusted(4, 4, -4, -4));
+    for (const auto &[name, rect] : icons) {
+        const Action *a = find(name);
+        if (a->buttonWidth <= 0) {
+            a->icon.paint(painter, rect.adjusted(4, 4, -4, -4));
+            continue;
+        }
+        // The outlined button of the lists: brand-coloured border and bold text.
+        const QColor brand = QColor::fromRgba(theme::primary);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(brand, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        QFont font = option.font;
+        font.setWeight(QFont::DemiBold);
+        painter->setFont(font);
+        painter->drawText(rect, Qt::AlignCenter, a->text);
+    }
     if (option.state & QStyle::State_HasFocus) {
         // The keyboard's place: a thin frame around the icons Enter offers.
         painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DotLine));
@@ -79,8 +106,15 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const qsizetype n = actionsAt(index).size();
-    return {int(n) * (kIcon + kGap) + kGap, kIcon + 2 * kGap};
+    int width = kGap;
+    int height = kIcon;
+    for (const QString &name : actionsAt(index)) {
+        if (const Action *a = find(name)) {
+            width += (a->buttonWidth > 0 ? a->buttonWidth : kIcon) + kGap;
+            height = qMax(height, a->buttonWidth > 0 ? kButtonHeight : kIcon);
+        }
+    }
+    return {width, height + 2 * kGap};
 }
 
 bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

@@ -15,6 +15,8 @@ namespace brisqa {
 // names, in the order drawn). A click on an icon triggers its action; from the keyboard, Enter
 // or Space on any cell of a row triggers the row's only action or pops up a menu of its actions.
 // Hovering an icon shows its text as a tool tip, and the cell's accessible text names them.
+// An action given a button width is drawn as an outlined button with its text instead of an
+// icon; a cell with such buttons lines them up at its right edge.
 class RowActionsDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
         QString name;
         QIcon icon;
         QString text;
+        int buttonWidth = 0; // > 0: a text button of that width
     };
 
     // Paints the actions column `column` of `view`.
@@ -46,6 +49,8 @@ public:
 
     static constexpr int kIcon = 30;
     static constexpr int kGap = 2;
+    static constexpr int kButtonHeight = 38;
+    static constexpr int kButtonMargin = 8;
 
 signals:
     // `index` is the actions cell (of the view's model) of the row acted on.

@@ -4,6 +4,7 @@
 #include "look.h"
 #include "shell_rig.h"
 
+#include "services/picture_loader.h"
 #include "views/home/home_page.h"
 #include "views/inventory/products.h"
 #include "views/inventory/products_list_view.h"
@@ -16,6 +17,8 @@
 #include "widgets/shimmer.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QScopeGuard>
 #include <QDir>
 #include <QNetworkInformation>
 
@@ -141,15 +144,18 @@ private slots:
         const QAbstractItemModel *rows = table->view()->model();
         QCOMPARE(rows->rowCount(), 10);
         QCOMPARE(table->rangeText(), QStringLiteral("1–10 de 14"));
-        QCOMPARE(rowTexts(rows, 0), (QStringList{QStringLiteral("Café Expresso"), QStringLiteral("3.0"), QStringLiteral("5.0"), money("12,50"), QString()}));
-        QCOMPARE(rowTexts(rows, 1), (QStringList{QStringLiteral("Shampoo"), QStringLiteral("0.5"), QString(), money("0,00"), QString()}));
-        QCOMPARE(rowTexts(rows, 2), (QStringList{QStringLiteral("cafeteira"), QString(), QString(), money("1.234,56"), QString()}));
+        QCOMPARE(rowTexts(rows, 0), (QStringList{QStringLiteral("Café Expresso"), QStringLiteral("3.0"), QStringLiteral("5.0"), money("12,50"), QStringLiteral("AJUSTE")}));
+        QCOMPARE(rowTexts(rows, 1), (QStringList{QStringLiteral("Shampoo"), QStringLiteral("0.5"), QString(), money("0,00"), QStringLiteral("AJUSTE")}));
+        QCOMPARE(rowTexts(rows, 2), (QStringList{QStringLiteral("cafeteira"), QString(), QString(), money("1.234,56"), QStringLiteral("AJUSTE")}));
         QCOMPARE(rows->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Qtd. Disponível"));
         QCOMPARE(rows->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Qtd. Mínima"));
         // Each row of the page carries its picture and "AJUSTE"; no photo: the default picture.
-        for (int r = 0; r < 10; ++r)
-            QVERIFY(page->list()->adjustButton(r));
-        QCOMPARE(page->list()->nameCell(0)->findChild<NetworkImage *>()->state(), NetworkImage::State::Fallback);
+        for (int r = 0; r < 10; ++r) {
+            QVERIFY(!page->list()->adjustRect(r).isEmpty());
+            QVERIFY(!page->list()->pictureRect(r).isEmpty());
+        }
+        QVERIFY(page->list()->adjustRect(10).isEmpty());
+        QCOMPARE(page->list()->pictureState(0), NetworkImage::State::Fallback);
         renderForLook(rig.root->window(), QStringLiteral("products"));
 
         const int requests = int(rig.server.requests().size());
@@ -165,6 +171,55 @@ private slots:
         QCOMPARE(int(rig.server.requests().size()), requests);
     }
 
+    // The pictures drawn in the name cells: one the server sends is shown once it arrives, one
+    // that cannot be read leaves the default picture, and a click on a product's picture opens
+    // it large (a product without one opens nothing).
+    void productPictures()
+    {
+        PictureLoader loader{QString()};
+        PictureLoader::setShared(&loader);
+        const auto restore = qScopeGuard([] { PictureLoader::setShared(nullptr); });
+        StockRig rig;
+        QImage image(QSize(80, 60), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        rig.server.setHandler("/pictures/red.png", [png](const RecordedRequest &) {
+            ScriptedAnswer a;
+            a.headers = {{"Content-Type", "image/png"}};
+            a.body = png;
+            return a;
+        });
+        rig.server.setHandler("/pictures/broken.png", [](const RecordedRequest &) {
+            ScriptedAnswer a;
+            a.headers = {{"Content-Type", "image/png"}};
+            a.body = "not a picture";
+            return a;
+        });
+        QJsonObject red = product(1, QStringLiteral("Batom"), 1, "1.00");
+        red.insert(QStringLiteral("photo"), rig.server.baseAddress() + QStringLiteral("/pictures/red.png"));
+        QJsonObject broken = product(2, QStringLiteral("Blush"), 1, "1.00");
+        broken.insert(QStringLiteral("photo"), rig.server.baseAddress() + QStringLiteral("/pictures/broken.png"));
+        rig.products = {red, broken, product(3, QStringLiteral("Rímel"), 1, "1.00")};
+        auto *page = rig.open<inventory::Products>(HomeScreen::Products);
+        QVERIFY(page);
+        QTRY_COMPARE(page->allProducts().size(), 3);
+        inventory::ProductsListView *list = page->list();
+        QTRY_COMPARE(list->pictureState(0), NetworkImage::State::Loaded);
+        QTRY_COMPARE(list->pictureState(1), NetworkImage::State::Fallback);
+        QCOMPARE(list->pictureState(2), NetworkImage::State::Fallback);
+        const QImage shown = list->table()->view()->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(list->pictureRect(0).center()), QColor(Qt::red));
+
+        QWidget *viewport = list->table()->view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list->pictureRect(2).center());
+        QVERIFY(!rig.top<QDialog>());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list->pictureRect(0).center());
+        QTRY_VERIFY(rig.top<QDialog>());
+    }
+
     // "AJUSTE" on a product: the adjustment goes out with the product's id, and 3 seconds after
     // the dialog closed the list loads again, every product shown whatever the search holds.
     void productAdjustmentReloads()
@@ -177,7 +232,8 @@ private slots:
         QTRY_COMPARE(page->allProducts().size(), 2);
         page->searchField()->insert(QStringLiteral("chá")); // typed: insert() takes what the keyboard would
         QCOMPARE(page->filteredProducts().size(), 1);
-        page->list()->adjustButton(0)->click();
+        QTest::mouseClick(page->list()->table()->view()->viewport(), Qt::LeftButton, {},
+                          page->list()->adjustRect(0).center());
         Fit *fit = rig.top<Fit>();
         QVERIFY(fit);
         QCOMPARE(fit->itemId(), 7);

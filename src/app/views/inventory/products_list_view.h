@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product.h"
+#include "widgets/network_image.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -8,17 +9,18 @@
 
 #include <functional>
 
-class QPushButton;
-
 namespace brisqa {
 
 struct AppContext;
+class RowActionsDelegate;
 
 // The stock screen of the products. Its own namespace: the sale screen's product search has a
 // list view of the same name.
 class PagedTable;
 
 namespace inventory {
+
+class ProductNameDelegate;
 
 // The rows of the product table: the loaded products and which of them the search keeps (by
 // position, so that a keystroke copies no product). One row per kept product, an exact count,
@@ -28,6 +30,8 @@ class ProductDataSource : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column { Name, Available, Minimum, Price, Actions, ColumnCount };
+    // The name cell's picture address.
+    static constexpr int PhotoRole = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -57,23 +61,26 @@ class ProductsListView : public QWidget
     Q_OBJECT
 public:
     ProductsListView(AppContext &context, std::function<void()> refresh, QWidget *parent = nullptr);
+    ~ProductsListView() override;
 
     void setProducts(QList<Product> all, QList<qsizetype> rows);
     ProductDataSource *source() const { return m_source; }
     PagedTable *table() const { return m_table; }
-    // The "AJUSTE" button and the picture of a row of the page shown (nullptr when none).
-    QPushButton *adjustButton(int pageRow) const;
-    QWidget *nameCell(int pageRow) const;
+    // Where "AJUSTE" and the picture of a row of the page shown lie in the table's viewport
+    // (empty when the page has no such row), and where that picture stands.
+    QRect adjustRect(int pageRow) const;
+    QRect pictureRect(int pageRow) const;
+    NetworkImage::State pictureState(int pageRow) const;
 
     void openAdjustment(qint64 productId);
 
 private:
-    void placeCells();
-
     AppContext &m_context;
     std::function<void()> m_refresh;
     ProductDataSource *m_source;
     PagedTable *m_table;
+    ProductNameDelegate *m_names;
+    RowActionsDelegate *m_actions;
 };
 
 } // namespace inventory
