@@ -53,7 +53,6 @@ PagedTable::PagedTable(QWidget *parent, int rowsPerPage) : QWidget(parent), m_ro
     m_pages = new PageModel;
     m_pages->setParent(this);
     m_pages->count = rowsPerPage;
-    m_view->setModel(m_pages);
 
     m_range = new QLabel(this);
     m_range->setObjectName(QStringLiteral("range"));
@@ -85,6 +84,10 @@ void PagedTable::setModel(QAbstractItemModel *model)
     if (QAbstractItemModel *old = m_pages->sourceModel())
         old->disconnect(this);
     m_pages->setSourceModel(model);
+    // The view takes the pages once they have their rows: a view given the pages first would
+    // be reset again when the rows come.
+    if (m_view->model() != m_pages)
+        m_view->setModel(m_pages);
     if (model) {
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             connect(model, signal, this, [this] { setPage(m_page); });
