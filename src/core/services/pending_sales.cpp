@@ -201,13 +201,7 @@ QCoro::Task<> PendingSales::round()
     const std::optional<qint64> company = m_queueCompany;
     qint64 after = 0;
     for (;;) {
-        std::optional<QueuedSale> next;
-        for (const QueuedSale &s : q->all()) {
-            if (s.seq > after && s.state == QueuedSale::State::Waiting) {
-                next = s;
-                break;
-            }
-        }
+        const std::optional<QueuedSale> next = q->nextWaiting(after);
         if (!next)
             break;
         after = next->seq;
@@ -245,7 +239,8 @@ QCoro::Task<PendingSales::Step> PendingSales::send(std::shared_ptr<SaleQueue> q,
         } catch (const ServiceError &) {
             failure = failureOf(std::current_exception());
         }
-        if (id)
+        // Only a sale with something to follow keeps its id: any other is removed below.
+        if (id && sale.fiscal != QueuedSale::Fiscal::None)
             q->setSaleId(sale.saleKey, *id);
     }
     if (!failure && id && sale.fiscal == QueuedSale::Fiscal::ReportCfe && !sale.cfe) {

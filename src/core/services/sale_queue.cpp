@@ -98,11 +98,17 @@ QString SaleQueue::fileFor(const QString &folder, qint64 companyId)
     return QDir(folder).filePath(QStringLiteral("sales_queue_%1.sqlite").arg(companyId));
 }
 
-bool SaleQueue::exec(const QString &sql, const QList<QVariant> &values)
+bool SaleQueue::exec(const QString &sql, const QList<QVariant> &values, Sync sync)
 {
     if (!m_open)
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (sync != m_sync) {
+        QSqlQuery pragma(db);
+        if (!pragma.exec(sync == Sync::Full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL")))
+            return false;
+        m_sync = sync;
+    }
     if (!db.transaction()) {
         qWarning("The sale queue could not start a write: %s", qUtf8Printable(db.lastError().text()));
         return false;
@@ -140,7 +146,8 @@ bool SaleQueue::add(const QueuedSale &s)
                  textOrNull(c ? std::optional(c->invoiceSerie) : std::nullopt),
                  textOrNull(c ? std::optional(c->emissionAt.toString(Qt::ISODateWithMs)) : std::nullopt),
                  s.saleId ? QVariant(*s.saleId) : QVariant(QMetaType::fromType<qlonglong>()),
-                 s.state == QueuedSale::State::Refused ? 1 : 0, nonNull(s.lastError)});
+                 s.state == QueuedSale::State::Refused ? 1 : 0, nonNull(s.lastError)},
+                Sync::Full);
 }
 
 bool SaleQueue::isSound() const
@@ -164,16 +171,27 @@ QList<QueuedSale> SaleQueue::all() const
     return out;
 }
 
-std::optional<QueuedSale> SaleQueue::find(const QString &saleKey) const
+std::optional<QueuedSale> SaleQueue::selectOne(const QString &where, const QList<QVariant> &values) const
 {
     if (!m_open)
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT %1 FROM queued_sales WHERE sale_key = ?").arg(QLatin1String(kColumns)));
-    q.addBindValue(saleKey);
+    q.prepare(QStringLiteral("SELECT %1 FROM queued_sales WHERE %2").arg(QLatin1String(kColumns), where));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
     if (!q.exec() || !q.next())
         return std::nullopt;
     return readRow(q);
+}
+
+std::optional<QueuedSale> SaleQueue::find(const QString &saleKey) const
+{
+    return selectOne(QStringLiteral("sale_key = ?"), {saleKey});
+}
+
+std::optional<QueuedSale> SaleQueue::nextWaiting(qint64 seq) const
+{
+    return selectOne(QStringLiteral("seq > ? AND state = 0 ORDER BY seq LIMIT 1"), {seq});
 }
 
 int SaleQueue::count() const
@@ -207,27 +225,28 @@ bool SaleQueue::setCfe(const QString &saleKey, const KeptCfe &c)
     return exec(QStringLiteral("UPDATE queued_sales SET cfe_access_key = ?, cfe_xml = ?, cfe_number = ?, cfe_serie = ?, "
                                "cfe_emission_at = ? WHERE sale_key = ?"),
                 {nonNull(c.accessKey), nonNull(c.authorizationXml), nonNull(c.invoiceNumber), nonNull(c.invoiceSerie),
-                 c.emissionAt.toString(Qt::ISODateWithMs), saleKey});
+                 c.emissionAt.toString(Qt::ISODateWithMs), saleKey},
+                Sync::Full);
 }
 
 bool SaleQueue::setSaleId(const QString &saleKey, qint64 saleId)
 {
-    return exec(QStringLiteral("UPDATE queued_sales SET sale_id = ?, last_error = '' WHERE sale_key = ?"), {saleId, saleKey});
+    return exec(QStringLiteral("UPDATE queued_sales SET sale_id = ?, last_error = '' WHERE sale_key = ?"), {saleId, saleKey}, Sync::Normal);
 }
 
 bool SaleQueue::setLastError(const QString &saleKey, const QString &error)
 {
-    return exec(QStringLiteral("UPDATE queued_sales SET last_error = ? WHERE sale_key = ?"), {nonNull(error), saleKey});
+    return exec(QStringLiteral("UPDATE queued_sales SET last_error = ? WHERE sale_key = ?"), {nonNull(error), saleKey}, Sync::Normal);
 }
 
 bool SaleQueue::refuse(const QString &saleKey, const QString &message)
 {
-    return exec(QStringLiteral("UPDATE queued_sales SET state = 1, last_error = ? WHERE sale_key = ?"), {nonNull(message), saleKey});
+    return exec(QStringLiteral("UPDATE queued_sales SET state = 1, last_error = ? WHERE sale_key = ?"), {nonNull(message), saleKey}, Sync::Normal);
 }
 
 bool SaleQueue::remove(const QString &saleKey)
 {
-    return exec(QStringLiteral("DELETE FROM queued_sales WHERE sale_key = ?"), {saleKey});
+    return exec(QStringLiteral("DELETE FROM queued_sales WHERE sale_key = ?"), {saleKey}, Sync::Normal);
 }
 
 } // namespace brisqa

@@ -44,9 +44,12 @@ struct QueuedSale {
 };
 
 // The durable queue of the sales of one company on this computer: a SQLite file in the
-// user's application-data folder. Every write is one transaction, and the file is synced
-// (WAL, synchronous=FULL) before a write returns, so a sale the operator was told about
-// survives a crash or a power cut; a write cut short leaves no trace.
+// user's application-data folder. Every write is one transaction (WAL), so a write cut short
+// leaves no trace. What exists nowhere else (a new sale, its authorised CF-e) is synced to the
+// disk before the write returns (synchronous=FULL), so a sale the operator was told about
+// survives a crash or a power cut. What the back end already holds (its answer, a removal, an
+// error) is written without waiting for the disk: losing it to a power cut only means the sale
+// is sent again with its key, which the back end records once.
 //
 // Each queue opens its own connection, so several may live in one process (one per company).
 class SaleQueue
@@ -72,6 +75,8 @@ public:
     // Every queued sale, oldest first.
     QList<QueuedSale> all() const;
     std::optional<QueuedSale> find(const QString &saleKey) const;
+    // The oldest sale still to be sent that came after `seq` (0: the oldest of all).
+    std::optional<QueuedSale> nextWaiting(qint64 seq) const;
     int count() const;
     // Sales still to be sent (refused ones excluded).
     int waiting() const;
@@ -85,11 +90,14 @@ public:
     bool remove(const QString &saleKey);
 
 private:
-    bool exec(const QString &sql, const QList<QVariant> &values);
+    enum class Sync { Full, Normal };
+    bool exec(const QString &sql, const QList<QVariant> &values, Sync sync);
+    std::optional<QueuedSale> selectOne(const QString &where, const QList<QVariant> &values) const;
 
     QString m_path;
     QString m_connection;
     bool m_open = false;
+    Sync m_sync = Sync::Full;
 };
 
 } // namespace brisqa
