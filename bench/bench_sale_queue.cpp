@@ -42,15 +42,19 @@ QByteArray recordedSale()
 
 // A back end that records every sale, after `delayMs`.
 struct Backend {
-    explicit Backend(int delayMs)
+    explicit Backend(int delayMs) : settings(at(server.baseAddress()))
     {
         server.setDelayMs(delayMs);
-        settings = brisqa::Settings::defaults();
-        settings.serviceBaseAddress = server.baseAddress();
         store.setCompanyId(1);
     }
+    static brisqa::Settings at(const QString &address)
+    {
+        brisqa::Settings s = brisqa::Settings::defaults();
+        s.serviceBaseAddress = address;
+        return s;
+    }
     brisqa::bench::LoopbackServer server{[](const QByteArray &) { return recordedSale(); }};
-    brisqa::Settings settings;
+    brisqa::Settings settings; // before the client that copies it
     brisqa::SessionStore store;
     ApiService api{store, settings};
 };

@@ -15,6 +15,10 @@ namespace brisqa {
 
 namespace {
 
+// How many acknowledged sales leave the queue in one write at most (the rest at the end of the
+// round): a write per sale would cost more than the request of a quick back end.
+constexpr int kRemovedAtOnce = 500;
+
 // The back end's own words of a refusal: its message texts, or the diagnostic text.
 QString refusalText(const ApiError &e)
 {
@@ -199,24 +203,44 @@ QCoro::Task<> PendingSales::round()
         co_return;
     m_sending = true;
     const std::optional<qint64> company = m_queueCompany;
+    // Sales the back end acknowledged leave the queue many at a time: one write for many.
+    // Should the client stop before that write, they are sent again with their keys, which the
+    // back end records once.
+    QStringList acknowledged;
     qint64 after = 0;
-    for (;;) {
-        const std::optional<QueuedSale> next = q->nextWaiting(after);
-        if (!next)
+    bool stop = false;
+    while (!stop) {
+        const QList<QueuedSale> batch = q->waitingAfter(after);
+        if (batch.isEmpty())
             break;
-        after = next->seq;
-        const Step step = co_await send(q, *next);
-        if (!self)
-            co_return;
-        emit changed();
-        if (step == Step::Unanswered || step == Step::Failed) {
-            m_wakeOnAnswer = step == Step::Unanswered;
-            break;
+        for (const QueuedSale &sale : batch) {
+            after = sale.seq;
+            const Step step = co_await send(q, sale);
+            if (step == Step::Done)
+                acknowledged << sale.saleKey;
+            if (!self) {
+                q->remove(acknowledged);
+                co_return;
+            }
+            if (acknowledged.size() >= kRemovedAtOnce) {
+                q->remove(acknowledged);
+                acknowledged.clear();
+            }
+            emit changed();
+            // Requests carry the store's company: another company signed in ends the round.
+            stop = step == Step::Unanswered || step == Step::Failed || m_store.companyId() != company;
+            if (step == Step::Unanswered || step == Step::Failed) {
+                m_wakeOnAnswer = step == Step::Unanswered;
+                break;
+            }
+            m_wakeOnAnswer = true;
+            if (stop)
+                break;
         }
-        m_wakeOnAnswer = true;
-        // Requests carry the store's company: another company signed in ends the round.
-        if (m_store.companyId() != company)
-            break;
+    }
+    if (!acknowledged.isEmpty()) {
+        q->remove(acknowledged);
+        emit changed();
     }
     m_sending = false;
     reschedule();
@@ -270,10 +294,8 @@ QCoro::Task<PendingSales::Step> PendingSales::send(std::shared_ptr<SaleQueue> q,
     }
     if (!self)
         co_return Step::Unanswered;
-    if (!failure) {
-        q->remove(sale.saleKey);
+    if (!failure)
         co_return Step::Done;
-    }
     qWarning("A queued sale was not sent: %s", qUtf8Printable(failure->text));
     if (failure->refused) {
         q->refuse(sale.saleKey, failure->text);

@@ -189,9 +189,19 @@ std::optional<QueuedSale> SaleQueue::find(const QString &saleKey) const
     return selectOne(QStringLiteral("sale_key = ?"), {saleKey});
 }
 
-std::optional<QueuedSale> SaleQueue::nextWaiting(qint64 seq) const
+QList<QueuedSale> SaleQueue::waitingAfter(qint64 seq) const
 {
-    return selectOne(QStringLiteral("seq > ? AND state = 0 ORDER BY seq LIMIT 1"), {seq});
+    QList<QueuedSale> out;
+    if (!m_open)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT %1 FROM queued_sales WHERE seq > ? AND state = 0 ORDER BY seq").arg(QLatin1String(kColumns)));
+    q.addBindValue(seq);
+    if (!q.exec())
+        return out;
+    while (q.next())
+        out.push_back(readRow(q));
+    return out;
 }
 
 int SaleQueue::count() const
@@ -242,6 +252,27 @@ bool SaleQueue::setLastError(const QString &saleKey, const QString &error)
 bool SaleQueue::refuse(const QString &saleKey, const QString &message)
 {
     return exec(QStringLiteral("UPDATE queued_sales SET state = 1, last_error = ? WHERE sale_key = ?"), {nonNull(message), saleKey}, Sync::Normal);
+}
+
+bool SaleQueue::remove(const QStringList &saleKeys)
+{
+    if (!m_open || saleKeys.isEmpty())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM queued_sales WHERE sale_key = ?"));
+    for (const QString &key : saleKeys) {
+        q.addBindValue(key);
+        if (!q.exec()) {
+            qWarning("A removal from the sale queue failed: %s", qUtf8Printable(q.lastError().text()));
+            db.rollback();
+            return false;
+        }
+    }
+    q.finish();
+    return db.commit();
 }
 
 bool SaleQueue::remove(const QString &saleKey)

@@ -75,8 +75,8 @@ public:
     // Every queued sale, oldest first.
     QList<QueuedSale> all() const;
     std::optional<QueuedSale> find(const QString &saleKey) const;
-    // The oldest sale still to be sent that came after `seq` (0: the oldest of all).
-    std::optional<QueuedSale> nextWaiting(qint64 seq) const;
+    // The sales still to be sent that came after `seq` (0: all of them), oldest first.
+    QList<QueuedSale> waitingAfter(qint64 seq) const;
     int count() const;
     // Sales still to be sent (refused ones excluded).
     int waiting() const;
@@ -88,6 +88,8 @@ public:
     bool setLastError(const QString &saleKey, const QString &error);
     bool refuse(const QString &saleKey, const QString &message);
     bool remove(const QString &saleKey);
+    // Removes them all in one write.
+    bool remove(const QStringList &saleKeys);
 
 private:
     enum class Sync { Full, Normal };

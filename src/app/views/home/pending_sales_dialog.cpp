@@ -65,7 +65,10 @@ PendingSalesDialog::PendingSalesDialog(PendingSales &sales, QWidget *parent) : Q
         this, {{QStringLiteral("FECHAR"), QStringLiteral("close")}, {QStringLiteral("Enviar agora"), QStringLiteral("send"), "outlined", true}});
     m_send = row.buttons[1];
     connect(row.buttons[0], &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_send, &QPushButton::clicked, this, [this] { m_sales.sendNow(); });
+    connect(m_send, &QPushButton::clicked, this, [this] {
+        m_sales.sendNow();
+        refresh(); // disabled while the round runs
+    });
     layout->addLayout(row.layout);
     connect(&m_sales, &PendingSales::changed, this, &PendingSalesDialog::refresh);
     connect(&m_sales, &PendingSales::roundEnded, this, &PendingSalesDialog::refresh);
