@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
+
+#include <chrono>
 
 namespace brisqa {
 
@@ -189,10 +191,13 @@ void PendingSales::sendNow()
 
 QCoro::Task<> PendingSales::sendAll()
 {
-    if (m_sending)
-        co_await qCoro(this, &PendingSales::roundEnded);
-    else
+    if (!m_sending) {
         co_await round();
+        co_return;
+    }
+    QPointer<PendingSales> self(this);
+    while (self && self->m_sending)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
 QCoro::Task<> PendingSales::round()

@@ -238,6 +238,33 @@ private slots:
         QCOMPARE(report.value(QStringLiteral("invoice_number")).toString(), QStringLiteral("000321"));
     }
 
+    // Outside "SP" the NFC-e of a queued sale is asked for once the sale is recorded; a sale
+    // whose coupon the SAT is still issuing is sent but stays until the coupon is kept.
+    void whatFollowsARecordedSale()
+    {
+        SenderRig rig;
+        rig.api.server.setFallback(ScriptedAnswer::dropped());
+        rig.api.server.enqueue(recordedSale(31));
+        rig.api.server.enqueue(answer(201, R"({"content": {"access_key": "k"}})"));
+        QVERIFY(rig.pending.enqueue(sale(QStringLiteral("nfce"), 7, QueuedSale::Fiscal::RequestNfce)));
+        QCoro::waitFor(rig.pending.sendAll());
+        QCOMPARE(rig.pending.count(), 0);
+        QCOMPARE(rig.api.server.requests().at(1).path, QByteArray("/private/v1/nfces"));
+        QCOMPARE(QJsonDocument::fromJson(rig.api.server.requests().at(1).body).object().value(QStringLiteral("sale_id")).toInteger(), 31);
+
+        rig.api.server.enqueue(recordedSale(32));
+        QVERIFY(rig.pending.enqueue(sale(QStringLiteral("issuing"), 7, QueuedSale::Fiscal::ReportCfe)));
+        QCoro::waitFor(rig.pending.sendAll());
+        QCOMPARE(rig.pending.count(), 1);
+        QCOMPARE(rig.pending.sales().first().saleId, std::optional<qint64>(32));
+        rig.api.server.enqueue(answer(200, R"({"content": {"result": "success"}})"));
+        QVERIFY(rig.pending.keepCfe(QStringLiteral("issuing"), KeptCfe{QString(44, QLatin1Char('2')), QStringLiteral("<CFe/>"),
+                                                                      QStringLiteral("1"), QStringLiteral("2"), QDateTime::currentDateTime()}));
+        QTRY_COMPARE(rig.pending.count(), 0);
+        QCOMPARE(rig.api.server.requests().size(), 4); // the sale was not posted again
+        QCOMPARE(rig.api.server.requests().at(3).path, kCfe);
+    }
+
     // The sender wakes by itself: when the back end answers any request, and on its timer
     // while sales wait; nothing wakes it for an empty queue.
     void wakesWhenTheBackEndAnswers()
