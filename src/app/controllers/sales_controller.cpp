@@ -68,9 +68,9 @@ QCoro::Task<bool> SalesController::create(Submission sale)
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
     setSaleState(SaleState::Waiting);
-    // While the back end is known not to answer, the sale goes to the queue at once: the
-    // sender tries it straight away and again whenever the back end answers.
-    bool answered = ctx.api.link().reachable() || !ctx.pendingSales;
+    // While the system is offline, or the back end is known not to answer, the sale goes to the
+    // queue at once: the sender tries it straight away and again whenever the back end answers.
+    bool answered = !ctx.pendingSales || (ctx.api.link().reachable() && ctx.pendingSales->systemOnline());
     bool ok = false;
     if (answered) {
         try {

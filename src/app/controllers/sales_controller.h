@@ -60,9 +60,10 @@ public:
 
     // Posts a sale; the completion dialog and the next sale, or the error dialog, follow when
     // the service answers. When no answer came (the connection dropped or timed out), or the
-    // back end did not answer the latest request, the sale is written to the queue of sales
-    // still to be sent (PendingSales) with its sale key, so the back end records it once
-    // however often it is sent; the operator is told it was kept and the next sale follows.
+    // system is offline, or the back end did not answer the latest request, the sale is
+    // written to the queue of sales still to be sent (PendingSales) with its sale key, so the
+    // back end records it once however often it is sent; the operator is told it was kept and
+    // the next sale follows.
     // The task ends when the sale is settled, true when it was recorded online; the payment
     // screen does not wait for it.
     QCoro::Task<bool> create(Submission sale);

@@ -23,6 +23,7 @@ BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_
         theme::applyPalette(*app);
     }
     m_pendingSales = std::make_unique<PendingSales>(context.api, context.store, context.saleQueueFolder);
+    m_pendingSales->followNetwork(context.network);
     m_context.pendingSales = m_pendingSales.get();
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("brisqaWindow"));

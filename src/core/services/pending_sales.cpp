@@ -2,6 +2,7 @@
 
 #include "models/sale.h"
 #include "services/api_service.h"
+#include "services/network_service.h"
 #include "services/session_store.h"
 
 #include <QFileInfo>
@@ -88,6 +89,17 @@ PendingSales::PendingSales(ApiService &api, SessionStore &store, QString folder,
 }
 
 PendingSales::~PendingSales() = default;
+
+void PendingSales::followNetwork(NetworkService &network)
+{
+    m_network = network.connectivityStream();
+    connect(m_network.get(), &ConnectivityStream::online, this, [this](bool online) {
+        const bool back = online && !m_systemOnline;
+        m_systemOnline = online;
+        if (back && waiting() > 0)
+            sendNow();
+    });
+}
 
 void PendingSales::setRetryInterval(int ms)
 {

@@ -16,6 +16,8 @@ class QTimer;
 namespace brisqa {
 
 class ApiService;
+class ConnectivityStream;
+class NetworkService;
 class SessionStore;
 
 // The sales the back end has not acknowledged, for the signed-in company, and the single
@@ -42,6 +44,11 @@ public:
     ~PendingSales() override;
 
     void setRetryInterval(int ms);
+
+    // Follows the system's online flag: while it is off, a new sale goes to the queue without
+    // trying the back end; when it comes back, the sender goes.
+    void followNetwork(NetworkService &network);
+    bool systemOnline() const { return m_systemOnline; }
 
     // Writes the sale to the company's queue (synced before it returns); false when it could
     // not be written. Wakes the sender. A sale whose CF-e is to be reported and that has none
@@ -87,6 +94,8 @@ private:
     std::shared_ptr<SaleQueue> m_queue;
     std::optional<qint64> m_queueCompany;
     QTimer *m_retry;
+    std::unique_ptr<ConnectivityStream> m_network;
+    bool m_systemOnline = true;
     bool m_sending = false;
     bool m_wakeOnAnswer = true;
     bool m_again = false;    // asked to send while a round was under way

@@ -1,5 +1,6 @@
 // The durable queue of sales to send and its sender: what a queue file keeps across starts and
 // crashes, and what the sender does with each answer of the back end.
+#include "services/network_service.h"
 #include "services/pending_sales.h"
 #include "services/sale_queue.h"
 #include "support/api_rig.h"
@@ -263,6 +264,23 @@ private slots:
         QTRY_COMPARE(rig.pending.count(), 0);
         QCOMPARE(rig.api.server.requests().size(), 4); // the sale was not posted again
         QCOMPARE(rig.api.server.requests().at(3).path, kCfe);
+    }
+
+    // The system's online flag: off, the sender says so; back on, it sends what waits.
+    void followsTheSystemsOnlineFlag()
+    {
+        SenderRig rig;
+        NetworkService network(false);
+        rig.pending.followNetwork(network);
+        rig.api.server.enqueue(ScriptedAnswer::dropped());
+        QVERIFY(rig.pending.enqueue(sale(QStringLiteral("offline"))));
+        QTRY_VERIFY(!rig.pending.isSending());
+        network.publish(QNetworkInformation::TransportMedium::Bluetooth);
+        QTRY_VERIFY(!rig.pending.systemOnline());
+        rig.api.server.enqueue(recordedSale(8));
+        network.publish(QNetworkInformation::TransportMedium::Ethernet);
+        QVERIFY(rig.pending.systemOnline());
+        QTRY_COMPARE(rig.pending.count(), 0);
     }
 
     // The sender wakes by itself: when the back end answers any request, and on its timer
