@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -34,6 +35,9 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
 
+    // Each answer waits this long before it is written: a back end that takes its time.
+    void setDelayMs(int ms) { m_delayMs = ms; }
+
     QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
     // A 200 answer with a JSON body.
@@ -53,15 +57,28 @@ private:
             const QByteArray head = pending.left(end);
             pending.remove(0, end + 4);
             const QByteArray answer = m_answerFor(head);
-            socket->write(answer);
-            if (head.toLower().contains("connection: close") || answer.left(answer.indexOf("\r\n\r\n")).contains("Connection: close")) {
-                socket->disconnectFromHost();
+            const bool close = head.toLower().contains("connection: close")
+                               || answer.left(answer.indexOf("\r\n\r\n")).contains("Connection: close");
+            if (m_delayMs > 0) {
+                QTimer::singleShot(m_delayMs, socket, [socket, answer, close] { write(socket, answer, close); });
                 return;
             }
+            if (write(socket, answer, close))
+                return;
         }
     }
 
+    // Writes an answer; true when the connection closes after it.
+    static bool write(QTcpSocket *socket, const QByteArray &answer, bool close)
+    {
+        socket->write(answer);
+        if (close)
+            socket->disconnectFromHost();
+        return close;
+    }
+
     Answer m_answerFor;
+    int m_delayMs = 0;
     QTcpServer m_server;
     std::map<QTcpSocket *, QByteArray> m_pending;
 };

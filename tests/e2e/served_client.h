@@ -14,14 +14,16 @@
 #include "support/task_outcome.h"
 
 #include <QSize>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace brisqa::test {
 
 struct ServedClient {
-    explicit ServedClient(QSize window = QSize(1024, 768))
+    // `queueFolder`: where the client keeps its queue of sales to send (empty: a folder of its own).
+    explicit ServedClient(QSize window = QSize(1024, 768), const QString &queueFolder = {})
         : settings(servedSettings(served.port())), api(store, settings), network(false), context{settings, store, api, network},
-          root(context)
+          root(withQueueFolder(context, queueFolder.isEmpty() ? queueDir.path() : queueFolder))
     {
         root.start();
         root.window()->setWindowState(Qt::WindowNoState);
@@ -39,6 +41,12 @@ struct ServedClient {
     template<typename T>
     T *top() const { return qobject_cast<T *>(nav()->top()); }
 
+    static AppContext &withQueueFolder(AppContext &context, const QString &folder)
+    {
+        context.saleQueueFolder = folder;
+        return context;
+    }
+
     static Settings servedSettings(int port)
     {
         Settings s = Settings::defaults();
@@ -49,6 +57,7 @@ struct ServedClient {
     }
 
     ScratchUserSettings userSettings; // first: the root writes to it until it goes
+    QTemporaryDir queueDir;
     sandbox::testing::Served served;
     Settings settings;
     SessionStore store;

@@ -90,21 +90,32 @@ public:
     // `adjust` changes the options before the sandbox is made (limits, deadlines).
     explicit Served(const std::function<void(Options &)> &adjust)
     {
-        Options options;
-        options.port = 0;
-        adjust(options);
-        options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db")).toStdString();
-        m_sandbox = std::make_unique<Sandbox>(options);
-        m_port = m_sandbox->bind();
-        m_thread = std::thread([this] { m_sandbox->serve(); });
-        while (!m_sandbox->running())
-            std::this_thread::yield();
+        m_options.port = 0;
+        adjust(m_options);
+        m_options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db")).toStdString();
+        start();
     }
-    ~Served()
+    ~Served() { stop(); }
+    // Stops serving (the port refuses connections) and closes the database; restart() serves
+    // the same database again on the same port, as a back end that went down and came back.
+    void stop()
     {
+        if (!m_sandbox)
+            return;
         m_sandbox->stop();
         m_thread.join();
+        m_sandbox.reset();
     }
+    // `adjust` changes the options of the new start (its test hooks).
+    void restart(const std::function<void(Options &)> &adjust = {})
+    {
+        stop();
+        if (adjust)
+            adjust(m_options);
+        m_options.port = m_port;
+        start();
+    }
+    bool isServing() const { return m_sandbox != nullptr; }
     int port() const { return m_port; }
     Db &db() { return m_sandbox->db(); }
     Session session() { return Session(m_port); }
@@ -117,7 +128,17 @@ public:
     }
 
 private:
+    void start()
+    {
+        m_sandbox = std::make_unique<Sandbox>(m_options);
+        m_port = m_sandbox->bind();
+        m_thread = std::thread([this] { m_sandbox->serve(); });
+        while (!m_sandbox->running())
+            std::this_thread::yield();
+    }
+
     QTemporaryDir m_dir;
+    Options m_options;
     std::unique_ptr<Sandbox> m_sandbox;
     int m_port = 0;
     std::thread m_thread;

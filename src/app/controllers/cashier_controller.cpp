@@ -5,6 +5,7 @@
 #include "views/home/home_page.h"
 #include "widgets/message_dialog.h"
 #include "services/api_service.h"
+#include "services/pending_sales.h"
 #include "services/session_store.h"
 
 #include <QPointer>
@@ -82,6 +83,14 @@ QCoro::Task<bool> CashierController::create(Money startAmount, std::function<voi
 QCoro::Task<bool> CashierController::closeCashier(Money deposit, Money closingAmount, QString note)
 {
     SessionStore &store = m_context.store;
+    // The day is not closed over sales the back end has not recorded: its sums would miss them.
+    const std::optional<qint64> cashier = store.cashierId();
+    if (m_context.pendingSales && cashier && *cashier != -1 && m_context.pendingSales->waitingFor(*cashier) > 0) {
+        if (m_context.navigator)
+            MessageDialog::show(m_context.navigator, QStringLiteral("Erro"), QStringLiteral("Há vendas pendentes de envio"),
+                                QStringLiteral("Fechar"));
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    }
     return finish(m_context.api.postCloseCashier(deposit, closingAmount, note),
                   {QStringLiteral("Caixa fechado com sucesso!"), HomeScreen::SalesHistory,
                    QStringLiteral("Não foi possivel fechar o caixa! Tente novamente!"), {},

@@ -10,6 +10,7 @@
 #include "widgets/alert_dialog.h"
 #include "widgets/message_dialog.h"
 #include "services/api_service.h"
+#include "services/pending_sales.h"
 #include "services/session_store.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,27 @@ namespace {
 constexpr int kNewSaleDelayMs = 2000;
 // How long a success card of a recorded sale stays before it steps back.
 constexpr int kStepBackDelayMs = 2000;
-const QString kRetry = QStringLiteral("TENTAR NOVAMENTE");
+
+// Whether a line of the submission is a product or a combo: only such a sale has a fiscal
+// document to issue.
+bool submissionHasProducts(const SalesController::Submission &sale)
+{
+    for (const JsonNode &item : sale.saleItems) {
+        if (const JsonNode::Object *members = item.asObject()) {
+            for (const auto &[key, value] : *members)
+                if (key == QLatin1String("item_type")
+                    && (value == JsonNode(QStringLiteral("Product")) || value == JsonNode(QStringLiteral("Combo"))))
+                    return true;
+        }
+    }
+    return false;
+}
+
+// A company whose coupons the SAT issues.
+bool isSatState(const std::optional<Company> &company)
+{
+    return company && company->state == QLatin1String("SP");
+}
 
 } // namespace
 
@@ -46,10 +67,12 @@ QCoro::Task<bool> SalesController::create(Submission sale)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
-    for (;;) {
-        setSaleState(SaleState::Waiting);
-        bool ok = false;
-        bool answered = true;
+    setSaleState(SaleState::Waiting);
+    // While the system is offline, or the back end is known not to answer, the sale goes to the
+    // queue at once: the sender tries it straight away and again whenever the back end answers.
+    bool answered = !ctx.pendingSales || (ctx.api.link().reachable() && ctx.pendingSales->systemOnline());
+    bool ok = false;
+    if (answered) {
         try {
             ok = co_await ctx.api.postSales(sale.customerId, sale.total, sale.subtotal, sale.discount, sale.cashierId,
                                             sale.salesmanId, sale.saleItems, sale.payments, sale.saleKey);
@@ -61,32 +84,43 @@ QCoro::Task<bool> SalesController::create(Submission sale)
         }
         if (!self)
             co_return ok;
-        if (ok) {
-            setSaleState(SaleState::Recorded);
-            showCompletion(ctx.store.idXml());
-            co_return true;
-        }
-        if (answered || !ctx.navigator) {
-            setSaleState(SaleState::Failed);
-            if (ctx.navigator)
-                MessageDialog::show(ctx.navigator, QStringLiteral("Erro"),
-                                    QStringLiteral("Não foi possivel realizar a venda!"), QStringLiteral("Fechar"));
-            co_return false;
-        }
-        setSaleState(SaleState::Unconfirmed);
-        QPointer<AlertDialog> question = AlertDialog::show(
-            ctx.navigator, icons::Kind::Help, QColor(0xFF, 0xA0, 0x00), QStringLiteral("Venda não confirmada"),
-            QStringLiteral("A conexão caiu antes da resposta e não foi possível confirmar se a venda foi registrada. "
-                           "Tente novamente: a venda não será registrada duas vezes."),
-            {kRetry, QStringLiteral("FECHAR")});
-        co_await qCoro(question.data(), &QDialog::finished);
-        if (!self)
-            co_return false;
-        if (!question || question->choice() != kRetry) {
-            setSaleState(SaleState::Failed);
-            co_return false;
-        }
     }
+    if (ok) {
+        setSaleState(SaleState::Recorded);
+        showCompletion(ctx.store.idXml());
+        co_return true;
+    }
+    if (!answered && queueSale(sale)) {
+        setSaleState(SaleState::Queued);
+        co_await completeQueued(sale);
+        co_return false;
+    }
+    setSaleState(SaleState::Failed);
+    if (ctx.navigator)
+        MessageDialog::show(ctx.navigator, QStringLiteral("Erro"), QStringLiteral("Não foi possivel realizar a venda!"),
+                            QStringLiteral("Fechar"));
+    co_return false;
+}
+
+bool SalesController::queueSale(const Submission &sale)
+{
+    if (!m_context.pendingSales)
+        return false;
+    QueuedSale queued;
+    queued.saleKey = sale.saleKey;
+    queued.cashierId = sale.cashierId;
+    queued.total = sale.total;
+    queued.queuedAt = m_context.now();
+    queued.body = ApiService::saleBody(sale.customerId, sale.total, sale.subtotal, sale.discount, sale.cashierId,
+                                       sale.salesmanId, sale.saleItems, sale.payments);
+    queued.fiscal = !submissionHasProducts(sale) ? QueuedSale::Fiscal::None
+                    : isSatState(m_company)      ? QueuedSale::Fiscal::ReportCfe
+                                                 : QueuedSale::Fiscal::RequestNfce;
+    if (!m_context.pendingSales->enqueue(queued)) {
+        qWarning("The sale could not be kept for later");
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -153,6 +187,28 @@ void SalesController::showCompletion(std::optional<qint64> saleId)
     });
     connect(next, &QPushButton::clicked, nav, [&ctx] { goToNewSale(ctx); });
     nav->push(card, Navigator::Outside::Stays);
+}
+
+QCoro::Task<> SalesController::completeQueued(Submission sale)
+{
+    Navigator *nav = m_context.navigator;
+    AppContext &ctx = m_context;
+    if (!nav) {
+        if (ctx.pendingSales)
+            ctx.pendingSales->dropCfe(sale.saleKey);
+        co_return;
+    }
+    auto *card = new SuccessCard(QStringLiteral("Venda guardada: será enviada quando a conexão voltar"), nav->window());
+    card->setObjectName(QStringLiteral("queuedCard"));
+    nav->push(card, Navigator::Outside::Stays);
+    newSaleAfterDelay(ctx);
+    if (isSatState(m_company) && submissionHasProducts(sale)) {
+        // The SAT needs no network: the coupon is issued now and reported with the sale.
+        if (sale.fiscalSale)
+            co_await issueQueuedCfe(*sale.fiscalSale, sale.saleKey);
+        else if (ctx.pendingSales)
+            ctx.pendingSales->dropCfe(sale.saleKey);
+    }
 }
 
 void SalesController::goToNewSale(AppContext &context)

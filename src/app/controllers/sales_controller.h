@@ -31,9 +31,9 @@ class SalesController : public QObject
 {
     Q_OBJECT
 public:
-    // Where the last submission stands. Unconfirmed: the answer was lost on the way (the sale
-    // may or may not be recorded) and the operator is asked whether to send it again.
-    enum class SaleState { Idle, Waiting, Recorded, Failed, Unconfirmed };
+    // Where the last submission stands. Queued: no answer came (or the back end is known not to
+    // answer): the sale waits in the queue of sales still to be sent.
+    enum class SaleState { Idle, Waiting, Recorded, Failed, Queued };
 
     // A paid sale as it is posted.
     struct Submission {
@@ -47,6 +47,9 @@ public:
         QList<JsonNode> saleItems;
         // The cart's sale key: the same for every attempt of this sale.
         QString saleKey;
+        // The sale as its CF-e is composed from what the sale screen holds (localSale): what a
+        // queued sale of a company in "SP" is issued from at once.
+        std::optional<Sale> fiscalSale;
     };
 
     explicit SalesController(AppContext &context, QObject *parent = nullptr);
@@ -56,10 +59,13 @@ public:
     bool isBusy() const { return m_saleState == SaleState::Waiting; }
 
     // Posts a sale; the completion dialog and the next sale, or the error dialog, follow when
-    // the service answers. When no answer came (the connection dropped or timed out), the
-    // operator is told that the sale could not be confirmed and may send it again: every
-    // attempt carries the same sale key, so the back end records it once. The task ends when
-    // the sale is settled, true when it was recorded; the payment screen does not wait for it.
+    // the service answers. When no answer came (the connection dropped or timed out), or the
+    // system is offline, or the back end did not answer the latest request, the sale is
+    // written to the queue of sales still to be sent (PendingSales) with its sale key, so the
+    // back end records it once however often it is sent; the operator is told it was kept and
+    // the next sale follows.
+    // The task ends when the sale is settled, true when it was recorded online; the payment
+    // screen does not wait for it.
     QCoro::Task<bool> create(Submission sale);
 
     // Every route gives way to a new home page on the sale screen.
@@ -96,8 +102,19 @@ signals:
 
 private:
     void setSaleState(SaleState state);
+    // Writes the sale to the queue; false when there is none or the write failed.
+    bool queueSale(const Submission &sale);
+    // What follows a queued sale: the card that says so, the next sale.
+    QCoro::Task<> completeQueued(Submission sale);
     void showMessage(const QString &text) const;
     QCoro::Task<> emitCfe(qint64 saleId, Company company);
+    // Issues the sale on the SAT from its data; the sale with its coupon's fields once
+    // authorised (the coupon kept in `keptFile` first, the data sent in `dataFile`), nothing
+    // when it was not (the operator was told why).
+    QCoro::Task<std::optional<Sale>> issueOnSat(Sale sale, Company company, QString keptFile, QString dataFile);
+    // The CF-e of a queued sale, issued at once from the sale screen's data and kept with the
+    // sale (reported once the sale is recorded), then printed.
+    QCoro::Task<> issueQueuedCfe(Sale sale, QString saleKey);
     QCoro::Task<> emitNfce(qint64 saleId);
     // Reports an issued CF-e to the service (saying whether it was synchronised), then prints it.
     QCoro::Task<> reportAndPrint(Sale sale);

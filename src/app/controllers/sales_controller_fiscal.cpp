@@ -9,6 +9,7 @@
 #include "services/cupom_service.h"
 #include "services/io_service.h"
 #include "services/nfc_service.h"
+#include "services/pending_sales.h"
 #include "services/sat_service.h"
 #include "services/session_store.h"
 #include "services/xml_map_reader.h"
@@ -187,17 +188,6 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
-    std::unique_ptr<SatService> sat;
-    try {
-        sat = ctx.satLibraryFolder.isEmpty()
-            ? std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings)
-            : std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings,
-                                           ctx.satLibraryFolder);
-    } catch (const SatError &e) {
-        // Without its library nothing can be issued; the operator is told why.
-        showMessage(e.message());
-        co_return;
-    }
     Sale sale;
     try {
         sale = co_await ctx.api.getSale(saleId);
@@ -210,8 +200,7 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
 
     // A coupon the SAT already authorised for this sale is reported and printed again, never
     // issued a second time.
-    const IoService copies = fiscalCopies(ctx);
-    const QString kept = readText(copies.localFile(keptCouponFileName(saleId)));
+    const QString kept = readText(fiscalCopies(ctx).localFile(keptCouponFileName(saleId)));
     if (!kept.isEmpty() && readKeptCoupon(kept, sale)) {
         co_await reportAndPrint(sale);
         co_return;
@@ -219,13 +208,57 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
     // The CF-e needs at least one product: a sale of services only would be refused.
     if (!hasProductItems(sale))
         co_return;
+    const std::optional<Sale> issued =
+        co_await issueOnSat(sale, company, keptCouponFileName(saleId), IoService::saleFileName(saleId));
+    if (self && issued)
+        co_await reportAndPrint(*issued);
+}
 
+QCoro::Task<> SalesController::issueQueuedCfe(Sale sale, QString saleKey)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    std::optional<Sale> issued;
+    if (m_company && hasProductItems(sale)) {
+        // Named by the sale key: the sale has no id until the back end records it.
+        issued = co_await issueOnSat(sale, *m_company, QStringLiteral("sale_%1_cfe_autorizado.xml").arg(saleKey),
+                                     QStringLiteral("sale_%1.xml").arg(saleKey));
+    }
+    if (!self)
+        co_return;
+    if (PendingSales *pending = ctx.pendingSales) {
+        if (issued)
+            pending->keepCfe(saleKey, KeptCfe{issued->accessKey.value_or(QString()), issued->authorizationXml.value_or(QString()),
+                                              issued->invoiceNumber.value_or(QString()), issued->invoiceSerie.value_or(QString()),
+                                              issued->emissionAt.value_or(ctx.now())});
+        else
+            pending->dropCfe(saleKey);
+    }
+    if (issued)
+        co_await printCfe(*issued);
+}
+
+QCoro::Task<std::optional<Sale>> SalesController::issueOnSat(Sale sale, Company company, QString keptFile, QString dataFile)
+{
+    QPointer<SalesController> self(this);
+    AppContext &ctx = m_context;
+    std::unique_ptr<SatService> sat;
+    try {
+        sat = ctx.satLibraryFolder.isEmpty()
+            ? std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings)
+            : std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings,
+                                           ctx.satLibraryFolder);
+    } catch (const SatError &e) {
+        // Without its library nothing can be issued; the operator is told why.
+        showMessage(e.message());
+        co_return std::nullopt;
+    }
     QString saleXml;
     try {
         saleXml = NfcService(company, ctx.settings).saleXml(sale);
     } catch (const ServiceError &e) {
         qWarning("Error composing the CF-e: %s", e.what());
-        co_return;
+        co_return std::nullopt;
     }
     QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Emitindo Cupom Fiscal..."))
                                             : nullptr;
@@ -239,15 +272,15 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
     if (busy)
         busy->finish();
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!failure.isEmpty()) {
         showMessage(failure);
-        co_return;
+        co_return std::nullopt;
     }
     const std::optional<QString> mensagem = answer.mensagem();
     if (!mensagem) {
         showMessage(QStringLiteral("SAT não está conectado."));
-        co_return;
+        co_return std::nullopt;
     }
     if (ctx.navigator)
         m_satCard = showSatCard(ctx.navigator, *mensagem);
@@ -255,7 +288,7 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
     if (!file || file->size() <= kShortestCoupon) {
         // Not issued: the card says why, and stays until the operator has read it.
         refusalCard() = m_satCard;
-        co_return;
+        co_return std::nullopt;
     }
     showMessage(QStringLiteral("Cupom Fiscal Emitido com sucesso"));
     CfeInfo info;
@@ -263,17 +296,18 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
         info = NfcService::getInfo(*file);
     } catch (const ServiceError &e) {
         qWarning("Error reading the issued CF-e: %s", e.what());
-        co_return;
+        co_return std::nullopt;
     }
     // Kept first: from here on the coupon exists on the device whatever happens to the rest.
-    copies.write(keptCouponFileName(saleId), info.xml);
+    const IoService copies = fiscalCopies(ctx);
+    copies.write(keptFile, info.xml);
     sale.authorizationXml = info.xml;
     sale.invoiceNumber = info.invoiceNumber;
     sale.invoiceSerie = info.invoiceSerie;
     sale.emissionAt = ctx.now();
     sale.accessKey = answer.chaveConsulta().value_or(QString()).mid(3);
-    copies.write(IoService::saleFileName(saleId), saleXml);
-    co_await reportAndPrint(sale);
+    copies.write(dataFile, saleXml);
+    co_return sale;
 }
 
 QCoro::Task<> SalesController::reportAndPrint(Sale sale)

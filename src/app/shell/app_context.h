@@ -12,6 +12,7 @@ namespace brisqa {
 class ApiService;
 class Navigator;
 class NetworkService;
+class PendingSales;
 class SessionStore;
 
 // What every page and controller of the client works with, made once at start and handed
@@ -22,11 +23,15 @@ struct AppContext {
     ApiService &api;
     NetworkService &network;
     Navigator *navigator = nullptr;                      // set by BrisqaPDV
+    PendingSales *pendingSales = nullptr;                // the sales still to be sent, set by BrisqaPDV
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); }; // the clock
     // Where the fiscal devices are. Empty: the SAT libraries in "dlls" beside the executable,
     // the copies of fiscal XML in the per-user application-data folder.
     QString satLibraryFolder;
     QString fiscalCopiesFolder;
+    // Where the queues of sales still to be sent are kept. Empty: the per-user
+    // application-data folder.
+    QString saleQueueFolder;
     // The receipt printer's queue.
     QString receiptPrinter = QStringLiteral("PRINTER_BRISQA");
 };

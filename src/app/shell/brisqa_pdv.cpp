@@ -5,6 +5,8 @@
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "shell/window_geometry.h"
+#include "services/api_service.h"
+#include "services/pending_sales.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,6 +22,9 @@ BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_
             qWarning("Portuguese translations of the standard controls not found");
         theme::applyPalette(*app);
     }
+    m_pendingSales = std::make_unique<PendingSales>(context.api, context.store, context.saleQueueFolder);
+    m_pendingSales->followNetwork(context.network);
+    m_context.pendingSales = m_pendingSales.get();
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("brisqaWindow"));
     m_window->setWindowTitle(QStringLiteral("Brisqa"));
@@ -30,7 +35,10 @@ BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_
     m_context.navigator = m_navigator;
 }
 
-BrisqaPDV::~BrisqaPDV() = default;
+BrisqaPDV::~BrisqaPDV()
+{
+    m_context.pendingSales = nullptr;
+}
 
 void BrisqaPDV::start()
 {

@@ -11,6 +11,7 @@ namespace brisqa {
 
 struct AppContext;
 class Navigator;
+class PendingSales;
 class WindowGeometry;
 
 // The application root: the window titled "Brisqa", the light theme, the pt_BR locale and
@@ -40,6 +41,7 @@ private:
     void applyStyleSheet();
 
     AppContext &m_context;
+    std::unique_ptr<PendingSales> m_pendingSales; // outlives the window and what it shows
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<WindowGeometry> m_geometry; // goes before the window it watches
     Navigator *m_navigator;

@@ -14,6 +14,7 @@ namespace brisqa {
 struct Payment {
     std::optional<qint64> id;
     std::optional<QString> name;
+    std::optional<QString> sefazId;           // the method's code in the fiscal tables
 
     static Payment fromJson(const QJsonValue &value);
     static QList<Payment> listFromJson(const QJsonValue &value);

@@ -151,8 +151,8 @@ QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
     case Method::Post: request.method = "POST"; break;
     case Method::Put: request.method = "PUT"; break;
     }
-    if (r.body) {
-        request.body = r.body->toJson();
+    if (r.body || r.encodedBody) {
+        request.body = r.body ? r.body->toJson() : *r.encodedBody;
         for (auto &[name, value] : request.headers) {
             if (name == "Content-Type")
                 value = "application/json; charset=utf-8";
@@ -484,23 +484,39 @@ QCoro::Task<bool> ApiService::updateCustomers(qint64 id, const CustomerFields &c
 
 // Sales and fiscal documents.
 
+QByteArray ApiService::saleBody(std::optional<qint64> customerId, Money total, Money subtotal, Money discount,
+                                qint64 cashierId, qint64 salesmanId, const QList<JsonNode> &saleItems,
+                                const QList<JsonNode> &salePayments)
+{
+    return JsonNode::object({
+                                {QStringLiteral("customer_id"), JsonNode::orNull(customerId)},
+                                {QStringLiteral("total"), total.toJson()},
+                                {QStringLiteral("payment_condition"), 1},
+                                {QStringLiteral("subtotal"), subtotal.toJson()},
+                                {QStringLiteral("discount"), discount.toJson()},
+                                {QStringLiteral("cashier_id"), cashierId},
+                                {QStringLiteral("salesman_id"), salesmanId},
+                                {QStringLiteral("sale_items"), JsonNode(saleItems)},
+                                {QStringLiteral("sale_payments"), JsonNode(salePayments)},
+                            })
+        .toJson();
+}
+
 QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, Money total, Money subtotal,
                                         Money discount, qint64 cashierId, qint64 salesmanId,
                                         const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments,
                                         const QString &saleKey)
 {
-    const JsonNode body = JsonNode::object({
-        {QStringLiteral("customer_id"), JsonNode::orNull(customerId)},
-        {QStringLiteral("total"), total.toJson()},
-        {QStringLiteral("payment_condition"), 1},
-        {QStringLiteral("subtotal"), subtotal.toJson()},
-        {QStringLiteral("discount"), discount.toJson()},
-        {QStringLiteral("cashier_id"), cashierId},
-        {QStringLiteral("salesman_id"), salesmanId},
-        {QStringLiteral("sale_items"), JsonNode(saleItems)},
-        {QStringLiteral("sale_payments"), JsonNode(salePayments)},
-    });
-    Request request(Method::Post, QStringLiteral("/private/v1/pos"), {}, body, 201);
+    QByteArray body = saleBody(customerId, total, subtotal, discount, cashierId, salesmanId, saleItems, salePayments);
+    const qint64 id = co_await postSaleBody(std::move(body), saleKey);
+    m_store.setIdXml(id);
+    co_return true;
+}
+
+QCoro::Task<qint64> ApiService::postSaleBody(QByteArray body, QString saleKey)
+{
+    Request request(Method::Post, QStringLiteral("/private/v1/pos"), {}, std::nullopt, 201);
+    request.encodedBody = std::move(body);
     if (!saleKey.isEmpty())
         request.extraHeaders.push_back({"Idempotency-Key", saleKey.toUtf8()});
     const QJsonValue root = co_await fetch(std::move(request), Decoding::DeclaredCharset);
@@ -508,8 +524,7 @@ QCoro::Task<bool> ApiService::postSales(std::optional<qint64> customerId, Money 
                               .value(QStringLiteral("sale")).toObject().value(QStringLiteral("id"));
     if (!id.isDouble() || id.toDouble() != double(id.toInteger()))
         throw ParseError(QStringLiteral("Sale answer without an integer \"content\" -> \"sale\" -> \"id\""));
-    m_store.setIdXml(id.toInteger());
-    co_return true;
+    co_return id.toInteger();
 }
 
 QCoro::Task<bool> ApiService::cancelSale(qint64 saleId, const QString &reason)

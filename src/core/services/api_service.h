@@ -147,6 +147,13 @@ public:
                                 Money discount, qint64 cashierId, qint64 salesmanId,
                                 const QList<JsonNode> &saleItems, const QList<JsonNode> &salePayments,
                                 const QString &saleKey = {});
+    // The body postSales sends, as wire JSON: what a sale kept for later is sent with.
+    static QByteArray saleBody(std::optional<qint64> customerId, Money total, Money subtotal, Money discount,
+                               qint64 cashierId, qint64 salesmanId, const QList<JsonNode> &saleItems,
+                               const QList<JsonNode> &salePayments);
+    // Posts a sale body composed by saleBody with its sale key; answers the recorded sale's id
+    // and leaves the store alone.
+    QCoro::Task<qint64> postSaleBody(QByteArray body, QString saleKey);
     // Fails with ApiError carrying false for any status but 200.
     QCoro::Task<bool> cancelSale(qint64 saleId, const QString &reason);
     // The same request; a failure of saleShow carries the "messages" value as its message.
@@ -205,6 +212,7 @@ private:
         QString path;              // already encoded where it carries values
         Query query;               // raw values; encoded when the address is built
         std::optional<JsonNode> body;
+        std::optional<QByteArray> encodedBody; // a JSON body already written (when `body` is empty)
         int success;
         ErrorRule error;
         Headers extraHeaders;      // sent after the common ones

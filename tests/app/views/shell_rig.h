@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +33,7 @@ struct ShellRig {
         settings.requestTimeoutSeconds = 10;
         api = std::make_unique<ApiService>(store, settings);
         context = std::unique_ptr<AppContext>(new AppContext{settings, store, *api, network});
+        context->saleQueueFolder = queueDir.path();
         root = std::make_unique<BrisqaPDV>(*context);
         root->window()->resize(1024, 768);
     }
@@ -62,6 +64,7 @@ struct ShellRig {
 
     ScratchUserSettings userSettings; // first: the root writes to it until it goes
     RecordingHttpServer server;
+    QTemporaryDir queueDir; // the queue of sales to send
     SessionStore store;
     Settings settings;
     std::unique_ptr<ApiService> api;

@@ -13,6 +13,7 @@
 #include "widgets/alert_dialog.h"
 #include "widgets/message_dialog.h"
 #include "widgets/warning_dialog.h"
+#include "services/pending_sales.h"
 #include "services/text_forms.h"
 
 #include <QGridLayout>
@@ -500,10 +501,10 @@ private slots:
         QVERIFY(rig.sales().isEmpty());
     }
 
-    // The answer lost on the way: the sale could not be confirmed, and the retry sends the same
-    // sale key, so the back end records it once. Closed instead, the same cart paid again
-    // sends the same key; a changed cart is another sale with another key.
-    void aLostAnswerIsSentAgainWithTheSameKey()
+    // The answer lost on the way: the sale is kept in the queue and the operator told so, the
+    // next sale follows; the sender sends it again with the same key and body until an answer
+    // comes, so the back end records it once.
+    void aLostAnswerIsQueuedAndSentAgainWithTheSameKey()
     {
         PaymentRig rig;
         int posts = 0;
@@ -515,22 +516,21 @@ private slots:
         SalesModal *modal = rig.pay();
         payWith(modal, QStringLiteral("Dinheiro"), "10000");
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.top<AlertDialog>() != nullptr; }));
-        auto *question = rig.top<AlertDialog>();
-        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Venda não confirmada"));
-        QVERIFY(!rig.page->paymentButton()->isEnabled());
-        QTest::mouseClick(buttonNamed(question, QStringLiteral("TENTAR NOVAMENTE")), Qt::LeftButton);
-        // Lost again: the question again; this time it is closed.
-        QVERIFY(QTest::qWaitFor([&] { return posts == 2 && rig.top<AlertDialog>() != nullptr; }));
-        QTest::mouseClick(buttonNamed(rig.top<AlertDialog>(), QStringLiteral("FECHAR")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.page->paymentButton()->isEnabled(); }));
-        QCOMPARE(rig.page->cart()->count(), 1);
-
-        // The same cart paid again: the third post is answered.
-        modal = rig.pay();
-        payWith(modal, QStringLiteral("Dinheiro"), "10000");
-        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.top<SuccessCard>() != nullptr; }));
+        QCOMPARE(rig.top<SuccessCard>()->findChild<QLabel *>(QStringLiteral("text"))->text(),
+                 QStringLiteral("Venda guardada: será enviada quando a conexão voltar"));
+        PendingSales &pending = *rig.context->pendingSales;
+        // The sender tried at once, and lost that answer too.
+        QTRY_VERIFY(posts == 2 && !pending.isSending());
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(pending.sales().first().total, Money::fromCents(10000));
+        QCOMPARE(pending.sales().first().cashierId, 5);
+        QVERIFY(rig.topMessage().isEmpty()); // no failure dialog
+        // The next sale follows as after any sale.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.top<HomePage>() != nullptr, 5000);
+
+        pending.sendNow();
+        QTRY_COMPARE(pending.count(), 0);
         const QList<RecordedRequest> sent = rig.sales();
         QCOMPARE(sent.size(), 3);
         const QByteArray key = sent.at(0).header("Idempotency-Key");
@@ -539,25 +539,6 @@ private slots:
             QCOMPARE(r.header("Idempotency-Key"), key);
             QCOMPARE(r.body, sent.at(0).body);
         }
-    }
-
-    void aChangedCartIsAnotherSale()
-    {
-        PaymentRig rig;
-        rig.saleAnswer = ScriptedAnswer::dropped();
-        rig.addService();
-        SalesModal *modal = rig.pay();
-        payWith(modal, QStringLiteral("Dinheiro"), "10000");
-        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.top<AlertDialog>() != nullptr; }));
-        QTest::mouseClick(buttonNamed(rig.top<AlertDialog>(), QStringLiteral("FECHAR")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.page->paymentButton()->isEnabled(); }));
-        rig.page->increaseQuantity(0);
-        modal = rig.pay();
-        payWith(modal, QStringLiteral("Dinheiro"), "20000");
-        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.sales().size() == 2; }));
-        QVERIFY(rig.sales().at(0).header("Idempotency-Key") != rig.sales().at(1).header("Idempotency-Key"));
     }
 
     // What follows a recorded sale, by the company's "auto_issue".
@@ -656,6 +637,7 @@ private slots:
         QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !rig.topMessage().isEmpty(); }));
         QCOMPARE(rig.topMessage(), QStringLiteral("Erro|Não foi possivel realizar a venda!|Fechar"));
+        QCOMPARE(rig.context->pendingSales->count(), 0); // a refusal is no lost answer: nothing is queued
         QVERIFY(rig.page);
         QCOMPARE(rig.page->cart()->count(), 1);
         QCOMPARE(rig.nav()->routes().first(), static_cast<QWidget *>(rig.page.data()));

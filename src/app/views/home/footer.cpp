@@ -1,4 +1,5 @@
 #include "views/home/footer.h"
+#include "views/home/pending_sales_dialog.h"
 
 #include "models/company.h"
 #include "shell/app_context.h"
@@ -44,6 +45,8 @@ CustomFooter::CustomFooter(AppContext &context, QWidget *parent) : QWidget(paren
     row->setContentsMargins(5, 5, 5, 5);
     row->setSpacing(0);
     row->addStretch();
+    row->addWidget(new PendingSalesBadge(context, this));
+    row->addSpacing(10);
     auto text = [&](const QString &t = QString()) {
         auto *l = new QLabel(t, this);
         l->setStyleSheet(QStringLiteral("color: #F6F6F7; font-size: 14px; background: transparent;"));

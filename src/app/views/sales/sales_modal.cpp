@@ -1,5 +1,7 @@
 #include "views/sales/sales_modal.h"
 
+#include "models/local_sale.h"
+
 #include "widgets/dialog_frame.h"
 #include "controllers/sales_controller.h"
 #include "models/sale_cart.h"
@@ -476,6 +478,10 @@ void SalesModal::finalizeSale()
     sale.payments = payments();
     sale.saleItems = m_cart->saleItemElements();
     sale.saleKey = m_cart->saleKeyForSubmission();
+    QList<LocalPayment> paid;
+    for (const LedgerPayment &p : m_ledger.payments())
+        paid << LocalPayment{p.methodId, p.amount};
+    sale.fiscalSale = localSale(*m_cart, m_catalogue, paid, m_paymentMethods, {sale.total, sale.subtotal, sale.discount});
     // The sale outlives this screen: its controller goes to the navigator until the sale is
     // settled.
     startDetachedFlow(m_context.navigator, m_controller,

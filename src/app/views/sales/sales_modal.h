@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/item.h"
 #include "models/payment.h"
 #include "models/payment_ledger.h"
 #include "services/json_node.h"
@@ -57,6 +58,9 @@ public:
 
     const PaymentLedger &ledger() const { return m_ledger; }
     const QList<Payment> &paymentMethods() const { return m_paymentMethods; }
+    // The catalogue the cart was sold from: its fiscal codes go with the submission, for a
+    // coupon issued without asking the back end.
+    void setCatalogue(const QList<Item> &catalogue) { m_catalogue = catalogue; }
     // The payment elements as submitted, in the order taken.
     QList<JsonNode> payments() const;
     // The payment lines as listed: the method's name in 20 columns, "R$", the amount with a
@@ -121,6 +125,7 @@ private:
     PaymentLedger m_ledger;
     QString m_amountText;
     QList<Payment> m_paymentMethods;
+    QList<Item> m_catalogue;
     SalesController *m_controller;
     bool m_selectedOnce = false;
     bool m_submitted = false;

@@ -525,6 +525,7 @@ void SalesPage::openPayment()
         return;
     SalesModal *modal = SalesModal::open(m_context, [] {}, m_cart, *professionalId, *operatorId,
                                          cashierCheckId().value_or(-1), customerId);
+    modal->setCatalogue(m_cardProducts);
     // What is paid is what is submitted: the cart stays as it is while it is being paid.
     m_cart->setFrozen(true);
     // Closed, however it closes, the screen no longer counts as open (it is deleted later);
