@@ -100,8 +100,12 @@ public:
         while (!m_sandbox->running())
             std::this_thread::yield();
     }
-    ~Served()
+    ~Served() { stop(); }
+    // Stops serving: from then on a connection to its port is refused.
+    void stop()
     {
+        if (!m_thread.joinable())
+            return;
         m_sandbox->stop();
         m_thread.join();
     }
