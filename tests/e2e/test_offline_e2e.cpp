@@ -56,8 +56,8 @@ private slots:
         const auto [barcode, productName] = scannableProduct(client.served);
         QVERIFY(barcode > 0);
 
-        // Online: the sale screen loads its catalogue, and the pickers and payment screen
-        // their lists, once.
+        // Online: the sale screen loads its catalogue (and the products with their barcodes),
+        // the payment screen its methods, once.
         Navigator *nav = client.nav();
         nav->replaceAll(new HomePage(client.context, HomeScreen::Sale));
         QTRY_VERIFY_WITH_TIMEOUT(SalesPage::current() && !SalesPage::current()->cardProducts().isEmpty(), 10000);
