@@ -7,12 +7,15 @@
 #include "models/sale_cart.h"
 #include "views/home/footer.h"
 #include "views/home/home_page.h"
+#include "views/sales/modal_customers.h"
+#include "views/sales/modal_professional.h"
 #include "views/sales/sales_modal.h"
 #include "views/sales/sales_page.h"
 #include "widgets/warning_dialog.h"
 #include "services/kept_lists.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +75,11 @@ private slots:
                                         *SalesPage::current()->cashierCheckId(), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(online->methodButton(QStringLiteral("Dinheiro")), 10000);
         nav->pop();
+        // A customer search made online: the customers it met are kept.
+        const auto customers = outcomeOf(client.api.getCustomers(QString()));
+        QVERIFY2(customers.ok() && !customers.value->isEmpty(), qPrintable(customers.describe()));
+        const QString customerName = customers.value->first().shortName.value_or(QString());
+        QVERIFY(customerName.size() > 3);
 
         client.served.stop();
 
@@ -98,6 +106,17 @@ private slots:
                  QStringLiteral("Sem conexão com o servidor: o código não pôde ser consultado. Tente novamente."));
         nav->pop();
         QCOMPARE(page->cart()->count(), 1);
+
+        // The pickers show the lists last loaded: the professionals of the sign-in, the
+        // customers a search met.
+        auto *professionals = ModalProfessional::open(client.context, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!professionals->tiles().isEmpty(), 10000);
+        nav->pop();
+        auto *customerPicker = ModalSalesType::open(client.context, {});
+        QTest::keyClicks(customerPicker->findChild<QLineEdit *>(QStringLiteral("search")), customerName.left(4).toUpper());
+        QTRY_VERIFY_WITH_TIMEOUT(!customerPicker->entries().isEmpty(), 10000);
+        QCOMPARE(customerPicker->entries().first()->findChild<QLabel *>(QStringLiteral("name"))->text(), customerName);
+        nav->pop();
 
         // Paying: the cashier last known open stands, and the payment screen offers the kept
         // methods, cash among them.
