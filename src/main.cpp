@@ -1,6 +1,7 @@
 #include "shell/app_context.h"
 #include "shell/brisqa_pdv.h"
 #include "services/api_service.h"
+#include "services/kept_lists.h"
 #include "services/network_service.h"
 #include "platform/update_installer.h"
 #include "services/session_store.h"
@@ -24,6 +25,7 @@ struct Program {
     Settings settings;
     std::unique_ptr<Updater> updater;
     std::unique_ptr<SessionStore> store;
+    std::unique_ptr<KeptLists> kept; // outlives the service that writes to it
     std::unique_ptr<ApiService> api;
     std::unique_ptr<NetworkService> network;
     std::unique_ptr<AppContext> context;
@@ -45,7 +47,9 @@ QCoro::Task<void> startUp(Program &p)
     p.store = SessionStore::forCurrentUser();
     co_await p.store->load();
 
+    p.kept = std::make_unique<KeptLists>();
     p.api = std::make_unique<ApiService>(*p.store, p.settings);
+    p.api->setKeptLists(p.kept.get());
     p.api->writeEnvironment();
 
     p.network = std::make_unique<NetworkService>();

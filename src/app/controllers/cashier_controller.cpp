@@ -25,6 +25,14 @@ QCoro::Task<bool> CashierController::checkCashier()
     QList<CheckCashier> check;
     try {
         check = co_await api.checkCashier();
+    } catch (const TransportError &e) {
+        // No answer: the cashier the store last knew open stands, so that the counter goes on
+        // selling offline; a later check that is answered says again.
+        qWarning("No answer checking the open cashier: %s", e.what());
+        const std::optional<qint64> known = self ? self->m_context.store.cashierId() : std::nullopt;
+        if (self && !self->m_checkedId && known && *known > 0)
+            self->m_checkedId = *known;
+        co_return false;
     } catch (const ServiceError &e) {
         // The check stays unanswered; paying or asking for the position checks again.
         qWarning("Error checking the open cashier: %s", e.what());
@@ -47,8 +55,9 @@ QCoro::Task<bool> CashierController::ensureCashier()
     if (knowsOpenCashier())
         co_return true;
     QPointer<CashierController> self(this);
-    const bool answered = co_await checkCashier();
-    co_return answered && self && self->knowsOpenCashier();
+    co_await checkCashier();
+    // Unanswered, the cashier last known open counts (see checkCashier).
+    co_return self && self->knowsOpenCashier();
 }
 
 QCoro::Task<std::optional<CashierController::Position>> CashierController::cashierPosition()

@@ -22,7 +22,8 @@ struct AppContext;
 //
 // The check asks the service for the open cashier, keeps the answer and writes "cashierID"
 // with its id, -1 when none is open; finding none open, it asks for the open-cashier dialog
-// (openCashierWanted). A check that does not come back changes nothing.
+// (openCashierWanted). A check refused changes nothing; one without an answer takes, when it
+// knows none yet, the cashier the store last named open, so that a sale can go on offline.
 //
 // Opening, closing and the start amount show their outcome when the service answers: on
 // success the success card, then, 2 seconds later, a new home page replaces every route; on

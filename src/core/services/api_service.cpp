@@ -127,6 +127,17 @@ QString ApiService::pathValue(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+std::optional<qint64> ApiService::sessionCompanyId() const
+{
+    return m_store.companyId();
+}
+
+void ApiService::keepList(std::optional<qint64> companyId, KeptLists::List list, const QJsonValue &content)
+{
+    if (m_kept && companyId && content.isArray())
+        m_kept->keep(*companyId, list, content.toArray());
+}
+
 QCoro::Task<ApiService::Answer> ApiService::exchange(Request r)
 {
     QByteArray address = m_settings.serviceBaseAddress.toUtf8() + r.path.toUtf8();
@@ -335,17 +346,25 @@ QCoro::Task<bool> ApiService::postChangeCompany(qint64 companyId)
 
 QCoro::Task<QList<Professional>> ApiService::getProfessionals()
 {
+    const std::optional<qint64> company = sessionCompanyId();
     const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/users/list")},
                                            Decoding::DeclaredCharset);
-    co_return Professional::listFromJson(member(root, QStringLiteral("content")));
+    const QJsonValue content = member(root, QStringLiteral("content"));
+    QList<Professional> professionals = Professional::listFromJson(content);
+    keepList(company, KeptLists::List::Professionals, content);
+    co_return professionals;
 }
 
 // Catalogue.
 
 QCoro::Task<QList<Product>> ApiService::getProducts()
 {
+    const std::optional<qint64> company = sessionCompanyId();
     const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/products/list")}, Decoding::Utf8);
-    co_return Product::listFromJson(member(root, kContent));
+    const QJsonValue content = member(root, kContent);
+    QList<Product> products = Product::listFromJson(content);
+    keepList(company, KeptLists::List::Products, content);
+    co_return products;
 }
 
 QCoro::Task<QList<Product>> ApiService::getProductBarCode(qint64 barcode)
@@ -359,8 +378,13 @@ QCoro::Task<QList<Product>> ApiService::getProductBarCode(qint64 barcode)
 QCoro::Task<QList<Item>> ApiService::getItens(const QString &search)
 {
     Request request(Method::Get, QStringLiteral("/private/v1/items/list"), {{QStringLiteral("search"), search}});
+    const std::optional<qint64> company = sessionCompanyId();
     const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
-    co_return Item::listFromJson(member(root, kContent));
+    const QJsonValue content = member(root, kContent);
+    QList<Item> items = Item::listFromJson(content);
+    if (search.isEmpty()) // the whole catalogue
+        keepList(company, KeptLists::List::Items, content);
+    co_return items;
 }
 
 QCoro::Task<QList<Service>> ApiService::getServices()
@@ -383,16 +407,24 @@ QCoro::Task<QList<Categorie>> ApiService::getCategories()
 
 QCoro::Task<QList<Payment>> ApiService::getPayment()
 {
+    const std::optional<qint64> company = sessionCompanyId();
     const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/company_payment_methods/list")},
                                            Decoding::Utf8);
-    co_return Payment::listFromJson(member(root, kContent));
+    const QJsonValue content = member(root, kContent);
+    QList<Payment> methods = Payment::listFromJson(content);
+    keepList(company, KeptLists::List::PaymentMethods, content);
+    co_return methods;
 }
 
 QCoro::Task<QList<Credit>> ApiService::getCredit()
 {
+    const std::optional<qint64> company = sessionCompanyId();
     const QJsonValue root = co_await fetch({Method::Get, QStringLiteral("/private/v1/payment_method_flags/list")},
                                            Decoding::Utf8);
-    co_return Credit::listFromJson(member(root, kContent));
+    const QJsonValue content = member(root, kContent);
+    QList<Credit> flags = Credit::listFromJson(content);
+    keepList(company, KeptLists::List::CardFlags, content);
+    co_return flags;
 }
 
 QCoro::Task<bool> ApiService::postMaterials(const QString &name, qint64 initialQuantity, qint64 minimumQuantity)
@@ -424,8 +456,12 @@ QCoro::Task<bool> ApiService::postAdjusts(qint64 id, const QString &reason, cons
 QCoro::Task<QList<Customer>> ApiService::getCustomers(const QString &search)
 {
     Request request(Method::Get, QStringLiteral("/private/v1/contacts/list"), {{QStringLiteral("search"), search}});
+    const std::optional<qint64> company = sessionCompanyId();
     const QJsonValue root = co_await fetch(std::move(request), Decoding::Utf8);
-    co_return Customer::listFromJson(member(member(root, kContent), QStringLiteral("contacts")));
+    const QJsonValue contacts = member(member(root, kContent), QStringLiteral("contacts"));
+    QList<Customer> customers = Customer::listFromJson(contacts);
+    keepList(company, KeptLists::List::Customers, contacts);
+    co_return customers;
 }
 
 QCoro::Task<QList<Statie>> ApiService::getState()

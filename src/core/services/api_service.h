@@ -23,6 +23,7 @@
 #include "models/statie.h"
 #include "services/backend_link.h"
 #include "services/http_client.h"
+#include "services/kept_lists.h"
 #include "models/money.h"
 #include "services/json_node.h"
 #include "services/service_error.h"
@@ -93,6 +94,26 @@ public:
 
     // Whether the back end answered the latest request; every request reports to it.
     BackendLink &link() { return m_link; }
+
+    // Where the lists the counter sells from are kept as they arrive (the catalogue from
+    // getItens without a search text and getProducts, the payment methods, the card flags, the
+    // professionals and the customers found); none set: nothing is kept. It outlives the service.
+    void setKeptLists(KeptLists *kept) { m_kept = kept; }
+    KeptLists *keptLists() const { return m_kept; }
+    // The company the session works for now; the lists are kept under it.
+    std::optional<qint64> sessionCompanyId() const;
+    // The rows of `call`, or the company's kept `list` when the call gets no answer (see
+    // fetchOrKept): what a screen that can work offline loads its list with.
+    // A search gives the kept rows that `filter` wants.
+    template<typename T>
+    QCoro::Task<Listed<T>> orKept(QCoro::Task<QList<T>> call, KeptLists::List list, KeptLists::Filter filter = {})
+    {
+        std::function<std::optional<Listed<T>>()> kept;
+        const std::optional<qint64> company = sessionCompanyId();
+        if (m_kept && company)
+            kept = [store = m_kept, id = *company, list, filter] { return store->template records<T>(id, list, filter); };
+        return fetchOrKept<T>(std::move(call), std::move(kept));
+    }
 
     // The four headers of every request, read from the store now ("null" for an empty key).
     Headers authHeader() const;
@@ -236,12 +257,15 @@ private:
     // or the key is absent or null.
     static QJsonValue member(const QJsonValue &answer, const QString &key);
     static QString pathValue(const QString &value);
+    // Keeps a list that was read whole (when lists are kept and a company was known).
+    void keepList(std::optional<qint64> companyId, KeptLists::List list, const QJsonValue &content);
 
     SessionStore &m_store;
     Settings m_settings;
     qint64 m_answerLimit = kDefaultAnswerLimit;
     HttpClient m_http;
     BackendLink m_link;
+    KeptLists *m_kept = nullptr;
 };
 
 } // namespace brisqa

@@ -7,6 +7,8 @@
 #include <QThreadStorage>
 #include <QTimer>
 
+#include <memory>
+
 namespace brisqa {
 
 namespace {
@@ -89,6 +91,15 @@ bool PictureLoader::acceptableAddress(const QUrl &url)
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
+QByteArray PictureLoader::fromDisk(const QUrl &url) const
+{
+    QAbstractNetworkCache *disk = m_network->cache();
+    const std::unique_ptr<QIODevice> data(disk ? disk->data(url) : nullptr);
+    if (!data || data->size() > m_limits.maxBytes)
+        return {};
+    return data->readAll();
+}
+
 std::optional<QByteArray> PictureLoader::cached(const QUrl &url)
 {
     const auto it = m_index.constFind(cacheKey(url));
@@ -161,11 +172,18 @@ PictureReply *PictureLoader::load(const QUrl &url, QObject *owner)
         picture->m_network = nullptr;
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        QByteArray bytes;
+        if (reply->error() != QNetworkReply::NoError && status == 0 && self) {
+            // No answer (the back end or the link is away): the copy on disk, however old, is
+            // the picture that was last shown.
+            bytes = self->fromDisk(picture->url());
+        } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
+            bytes = reply->readAll();
+        }
+        if (bytes.isNull()) {
             picture->finish(PictureReply::Failure::Unreadable);
             return;
         }
-        const QByteArray bytes = reply->readAll();
         if (bytes.size() > cap) {
             picture->finish(PictureReply::Failure::TooLarge);
             return;

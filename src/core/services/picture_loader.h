@@ -60,7 +60,9 @@ private:
 // Fetches the pictures the back end names (products, services, professionals, the company's
 // logo). Their addresses are outside input, so only http(s) is fetched, an answer larger than
 // the size cap or slower than the transfer deadline is abandoned, and both caches are bounded:
-// the disk cache by bytes, the memory cache of recent pictures by entries and bytes.
+// the disk cache by bytes, the memory cache of recent pictures by entries and bytes. When the
+// server does not answer, the disk cache's copy is shown, however old: the catalogue's pictures
+// stay on screen while the back end is away.
 class PictureLoader : public QObject
 {
     Q_OBJECT
@@ -90,6 +92,8 @@ public:
 
 private:
     void remember(const QString &key, const QByteArray &bytes);
+    // The picture as the disk cache holds it, stale or not; null when it holds none.
+    QByteArray fromDisk(const QUrl &url) const;
 
     Limits m_limits;
     QNetworkAccessManager *m_network;

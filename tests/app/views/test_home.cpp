@@ -17,6 +17,18 @@ using namespace brisqa;
 using namespace brisqa::test;
 using Medium = QNetworkInformation::TransportMedium;
 
+// Whether a request of the catalogue went without an answer.
+QCoro::Task<bool> unanswered(ApiService &api)
+{
+    try {
+        co_await api.getItens();
+    } catch (const TransportError &) {
+        co_return true;
+    } catch (const ServiceError &) {
+    }
+    co_return false;
+}
+
 class HomeTest : public QObject
 {
     Q_OBJECT
@@ -146,6 +158,32 @@ private slots:
         QVERIFY(timer && timer->isActive());
         rig.nav()->replaceAll(new LoginPage(*rig.context));
         QTRY_VERIFY(timer.isNull());
+    }
+
+    // Online needs both the network the system reports and a back end that answers.
+    void footerOnlineNeedsTheBackEnd()
+    {
+        ShellRig rig;
+        auto footer = std::make_unique<CustomFooter>(*rig.context); // alone: no other request runs
+        CustomFooter *f = footer.get();
+        auto *label = f->findChild<QLabel *>(QStringLiteral("online"));
+        BackendLink &link = rig.api->link();
+        rig.network.publish(Medium::Ethernet);
+        QCOMPARE(label->text(), QStringLiteral("Online"));
+        // The back end stops answering while the system still reports the network: at once.
+        rig.server.setHandler("/private/v1/items/list", [](const RecordedRequest &) { return ScriptedAnswer::dropped(); });
+        QVERIFY(QCoro::waitFor(unanswered(*rig.api)));
+        QVERIFY(!link.reachable());
+        QCOMPARE(label->text(), QStringLiteral("Ofline"));
+        QVERIFY(!f->isOnline());
+        // Any answer, a refusal included, brings it back.
+        rig.server.setHandler("/private/v1/items/list",
+                              [](const RecordedRequest &) { return ScriptedAnswer::json(500, R"({"messages": ["falha"]})"); });
+        QVERIFY(!QCoro::waitFor(unanswered(*rig.api)));
+        QCOMPARE(label->text(), QStringLiteral("Online"));
+        // The system's network gone: offline whatever the back end did.
+        rig.network.publish(Medium::Bluetooth);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Ofline"), 1500);
     }
 
     void unitUnknown()

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 using namespace brisqa;
 using brisqa::test::RecordingHttpServer;
 using brisqa::test::ScriptedAnswer;
@@ -209,6 +211,33 @@ private slots:
             loadAndWait(few, url(100 + i), &owner);
         QCOMPARE(few.memoryEntries(), 2);
         QVERIFY(few.cached(url(104)) && few.cached(url(103)) && !few.cached(url(102)));
+    }
+
+    // With the server away, a picture on disk is shown however stale; an answer, even a
+    // refusal, is taken as it is.
+    void diskCopyStandsInWithoutAnswer()
+    {
+        auto server = std::make_unique<RecordingHttpServer>();
+        ScriptedAnswer stale = picture("old picture");
+        stale.headers = {{"Content-Type", "image/png"}, {"Cache-Control", "no-cache"}};
+        server->enqueue(stale);
+        server->enqueue(ScriptedAnswer::json(404, "{}"));
+        QTemporaryDir dir;
+        PictureLoader::Limits limits;
+        limits.memoryEntries = 0; // every load goes to the network or the disk
+        PictureLoader loader(dir.path(), limits);
+        QObject owner;
+        const QUrl url(server->baseAddress() + QStringLiteral("/photo.png"));
+        QCOMPARE(loadAndWait(loader, url, &owner)->bytes(), QByteArray("old picture"));
+        QCOMPARE(loadAndWait(loader, url, &owner)->failure(), Failure::Unreadable);
+        QCOMPARE(server->requests().size(), 2);
+
+        server.reset(); // its port now refuses
+        PictureReply *offline = loadAndWait(loader, url, &owner);
+        QCOMPARE(offline->failure(), Failure::None);
+        QCOMPARE(offline->bytes(), QByteArray("old picture"));
+        // Nothing on disk for another picture: it fails as before.
+        QCOMPARE(loadAndWait(loader, url.resolved(QUrl(QStringLiteral("/other.png"))), &owner)->failure(), Failure::Unreadable);
     }
 
     // Abandoning a picture abandons its transfer and never reports.

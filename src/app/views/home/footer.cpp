@@ -4,6 +4,7 @@
 #include "models/company.h"
 #include "shell/app_context.h"
 #include "widgets/icons.h"
+#include "services/api_service.h"
 #include "services/network_service.h"
 #include "services/session_store.h"
 #include "services/text_forms.h"
@@ -90,12 +91,18 @@ CustomFooter::CustomFooter(AppContext &context, QWidget *parent) : QWidget(paren
     m_timer->start();
     m_stream = context.network.connectivityStream();
     connect(m_stream.get(), &ConnectivityStream::online, this, [this](bool online) { m_online = online; });
+    connect(&context.api.link(), &BackendLink::reachableChanged, this, &CustomFooter::redraw);
     tick();
 }
 
 CustomFooter::~CustomFooter()
 {
     m_timer->stop();
+}
+
+bool CustomFooter::isOnline() const
+{
+    return m_online && m_context.api.link().reachable();
 }
 
 bool CustomFooter::isTicking() const
@@ -113,8 +120,9 @@ void CustomFooter::redraw()
 {
     m_user->setText(QStringLiteral("Usuário: ") + m_context.store.operatorName().value_or(QString()));
     m_unitLabel->setText(QStringLiteral("Unidade: ") + m_unit);
-    m_wifiIcon->setPixmap(icons::icon(m_online ? icons::Kind::Wifi : icons::Kind::WifiOff, Qt::white, 18).pixmap(18, 18));
-    m_onlineLabel->setText(m_online ? QStringLiteral("Online") : QStringLiteral("Ofline"));
+    const bool online = isOnline();
+    m_wifiIcon->setPixmap(icons::icon(online ? icons::Kind::Wifi : icons::Kind::WifiOff, Qt::white, 18).pixmap(18, 18));
+    m_onlineLabel->setText(online ? QStringLiteral("Online") : QStringLiteral("Ofline"));
     m_versionLabel->setText(QStringLiteral("Versão: ") + m_version);
     m_dateLabel->setText(m_formattedDate);
 }

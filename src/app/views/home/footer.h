@@ -13,8 +13,9 @@ struct AppContext;
 class ConnectivityStream;
 
 // The status band under the home page: operator, unit, online state, version and the clock
-// ("dd/MM/yyyy HH:mm", refreshed every second). Its timer and its subscription to the
-// online flag end with it.
+// ("dd/MM/yyyy HH:mm", refreshed every second). Online means both that the operating system
+// reports a network and that the back end answered the latest request. Its timer and its
+// subscriptions end with it.
 class CustomFooter : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
 
     QString formattedDate() const { return m_formattedDate; }
     bool isConnectedToWifi() const { return m_online; }
+    // What the online state shows: the network and the back end both there.
+    bool isOnline() const;
     bool isTicking() const;
     QString unitName() const { return m_unit; }
 

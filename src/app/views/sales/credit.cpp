@@ -134,8 +134,9 @@ QList<int> CreditDialog::shownFlagPositions(int flagCount)
 
 void CreditDialog::fetchCredit()
 {
-    applyWhenLoaded<QList<Credit>>(this, m_context.api.getCredit(), [this](QList<Credit> flags) {
-        m_allcredit = std::move(flags);
+    ApiService &api = m_context.api;
+    applyWhenLoaded<Listed<Credit>>(this, api.orKept(api.getCredit(), KeptLists::List::CardFlags), [this](Listed<Credit> flags) {
+        m_allcredit = std::move(flags.rows);
         m_selected.reset();
         rebuildFlags();
     }, "Error fetching card flags");

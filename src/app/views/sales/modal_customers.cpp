@@ -88,8 +88,12 @@ void ModalSalesType::searchCustomers(const QString &text)
     if (text.size() <= 2)
         return;
     // Replies are applied in the order they arrive.
-    applyWhenLoaded<QList<Customer>>(this, m_context.api.getCustomers(text), [this](QList<Customer> found) {
-        m_results = std::move(found);
+    // Offline, the customers met in earlier searches answer.
+    ApiService &api = m_context.api;
+    KeptLists::Filter filter{text, {QStringLiteral("short_name"), QStringLiteral("name"), QStringLiteral("federal_tax_id")}};
+    applyWhenLoaded<Listed<Customer>>(this, api.orKept(api.getCustomers(text), KeptLists::List::Customers, filter),
+                                      [this](Listed<Customer> found) {
+        m_results = std::move(found.rows);
         buildContent();
         emit resultsChanged();
     }, "Customer search failed");

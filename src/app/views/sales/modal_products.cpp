@@ -336,9 +336,13 @@ QCoro::Task<> ModalProducts::search(QString text)
     QPointer<ModalProducts> self(this);
     const quint64 number = ++m_latestSearch;
     ApiService &api = m_context.api;
-    QList<Item> results;
+    Listed<Item> results;
+    // Offline, the kept catalogue answers by name.
+    KeptLists::Filter byName;
+    byName.text = text;
+    byName.fields << QStringLiteral("name");
     try {
-        results = co_await api.getItens(text);
+        results = co_await api.orKept(api.getItens(text), KeptLists::List::Items, byName);
     } catch (const ServiceError &e) {
         qDebug().noquote() << "Error searching products:" << e.message();
         co_return;
@@ -346,8 +350,11 @@ QCoro::Task<> ModalProducts::search(QString text)
     // A later search was sent meanwhile: its answer, not this one, is the one to show.
     if (!self || number != m_latestSearch)
         co_return;
-    m_filteredProducts = results;
+    m_filteredProducts = results.rows;
     m_list->setContent(m_search->text(), m_filteredProducts);
+    if (results.keptAt && m_context.navigator)
+        m_context.navigator->showMessageBar(
+            QStringLiteral("Sem conexão com o servidor: produtos e estoque da última consulta (%1).").arg(text::dateTime(*results.keptAt)));
 }
 
 // A combo carries its components, as one added from a card does.

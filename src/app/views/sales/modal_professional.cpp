@@ -63,8 +63,10 @@ ModalProfessional *ModalProfessional::open(AppContext &context, Callback onChose
 
 void ModalProfessional::fetchProfissionals()
 {
-    applyWhenLoaded<QList<Professional>>(this, m_context.api.getProfessionals(), [this](QList<Professional> all) {
-        m_all = std::move(all);
+    ApiService &api = m_context.api;
+    applyWhenLoaded<Listed<Professional>>(this, api.orKept(api.getProfessionals(), KeptLists::List::Professionals),
+                                          [this](Listed<Professional> all) {
+        m_all = std::move(all.rows);
         buildTiles();
         emit loaded();
     }, "Professionals could not be loaded");

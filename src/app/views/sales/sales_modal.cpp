@@ -95,8 +95,10 @@ SalesModal *SalesModal::open(AppContext &context, std::function<void()> onComple
 
 void SalesModal::fetchPaymentMethods()
 {
-    applyWhenLoaded<QList<Payment>>(this, m_context.api.getPayment(), [this](QList<Payment> methods) {
-        m_paymentMethods = std::move(methods);
+    // Offline, the methods last loaded: cash at least is taken without the back end.
+    ApiService &api = m_context.api;
+    applyWhenLoaded<Listed<Payment>>(this, api.orKept(api.getPayment(), KeptLists::List::PaymentMethods), [this](Listed<Payment> methods) {
+        m_paymentMethods = std::move(methods.rows);
         rebuildMethods();
         refresh();
     }, "Error fetching payment methods");

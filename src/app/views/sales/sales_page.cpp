@@ -235,21 +235,49 @@ QLabel *SalesPage::totalLabel(const QString &caption) const
     return findChild<QLabel *>(caption);
 }
 
+namespace {
+
+// Brings the kept products (those the scanner finds by barcode while the back end does not
+// answer) up to date; nothing changes when it fails.
+QCoro::Task<> refreshKeptProducts(ApiService &api)
+{
+    try {
+        co_await api.getProducts();
+    } catch (const ServiceError &e) {
+        qWarning("Kept products not refreshed: %s", e.what());
+    }
+}
+
+} // namespace
+
 QCoro::Task<> SalesPage::fetchProducts()
 {
     QPointer<SalesPage> self(this);
     ApiService &api = m_context.api;
+    if (api.keptLists())
+        refreshKeptProducts(api);
     try {
-        QList<Item> items = co_await api.getItens();
+        Listed<Item> items = co_await api.orKept(api.getItens(), KeptLists::List::Items);
         if (!self)
             co_return;
-        self->m_cardProducts = std::move(items);
+        self->m_cardProducts = std::move(items.rows);
+        self->m_catalogueKeptAt = items.keptAt;
         self->m_grid->setItems(self->m_cardProducts);
+        if (items.keptAt && self->m_context.navigator)
+            self->m_context.navigator->showMessageBar(self->keptStockMessage());
         self->addPendingService();
     } catch (const ServiceError &e) {
         // The grid keeps its placeholders.
         qWarning("Error fetching quick-pick items: %s", e.what());
     }
+}
+
+QString SalesPage::keptStockMessage() const
+{
+    if (!m_catalogueKeptAt)
+        return {};
+    return QStringLiteral("Sem conexão com o servidor: catálogo e estoque da última consulta (%1).")
+        .arg(text::dateTime(*m_catalogueKeptAt));
 }
 
 std::optional<qint64> SalesPage::cashierCheckId() const
@@ -293,6 +321,10 @@ void SalesPage::pickItem(const Item &item)
 {
     if (refuseWhileFrozen())
         return;
+    // While the catalogue is the kept one, its stock figures are the last known: the message
+    // bar says so at each check.
+    if (m_catalogueKeptAt && m_context.navigator)
+        m_context.navigator->showMessageBar(keptStockMessage());
     if (QuickPickGrid::isOutOfStock(item)) {
         if (m_context.navigator)
             WarningDialog::show(m_context.navigator, QStringLiteral("Quantidade insuficiente no estoque!"));

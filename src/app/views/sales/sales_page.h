@@ -4,6 +4,7 @@
 #include "models/item.h"
 #include "models/money.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QList>
 #include <QPointer>
@@ -57,6 +58,10 @@ public:
 
     // The catalogue behind the quick-pick cards: every item, no search text.
     const QList<Item> &cardProducts() const { return m_cardProducts; }
+    // When the cards are the kept catalogue (the back end did not answer): when it was loaded.
+    std::optional<QDateTime> catalogueKeptAt() const { return m_catalogueKeptAt; }
+    // What the message bar says of stock figures taken from the kept catalogue ("" otherwise).
+    QString keptStockMessage() const;
     // The two loads made at start (both run at once). checkCashier is the cashier
     // controller's check (it writes "cashierID"); it answers whether the check came back.
     QCoro::Task<> fetchProducts();
@@ -149,6 +154,7 @@ private:
     SaleCart *m_cart;
     CashierController *m_cashier;
     QList<Item> m_cardProducts;
+    std::optional<QDateTime> m_catalogueKeptAt;
     QuickPickGrid *m_grid = nullptr;
     QScrollArea *m_gridScroll = nullptr;
     CartTable *m_table = nullptr;

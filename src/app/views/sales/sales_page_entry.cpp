@@ -26,30 +26,44 @@ QString invalidBarcodeText()
     return QStringLiteral("Código de barras inválido, tente novamente!");
 }
 
+QString unansweredLookupText()
+{
+    return QStringLiteral("Sem conexão com o servidor: o código não pôde ser consultado. Tente novamente.");
+}
+
 QString weighedWithoutStockText()
 {
     return QStringLiteral("Produto pesável sem estoque cadastrado: não foi adicionado à venda.");
 }
 
 // Looks the code up and adds the product: weighed products through the weight dialog, others
-// with quantity 1. No stock check: a product without stock is added all the same.
+// with quantity 1. No stock check: a product without stock is added all the same. When the back
+// end does not answer, the kept catalogue answers for it; a code it does not hold then is not
+// called invalid, since nobody could say.
 QCoro::Task<> lookUpBarcode(QPointer<SalesPage> page, qint64 code)
 {
     ApiService &api = page->context().api;
+    const std::optional<qint64> company = api.sessionCompanyId();
     std::optional<Product> found;
+    bool unanswered = false;
     try {
         const QList<Product> products = co_await api.getProductBarCode(code);
         if (!products.isEmpty())
             found = products.first();
+    } catch (const TransportError &e) {
+        qDebug().noquote() << "No answer to the barcode lookup:" << e.message();
+        unanswered = true;
     } catch (const ServiceError &e) {
         qDebug().noquote() << "Error fetching product by barcode:" << e.message();
     }
     if (!page)
         co_return;
+    if (unanswered && api.keptLists() && company)
+        found = api.keptLists()->productByBarcode(*company, code);
     const std::optional<Money> amount = found && found->price ? Money::fromDecimalText(*found->price) : std::nullopt;
     const bool weighed = found && found->captureWeightOnScale.value_or(false);
     if (!found || !found->id || !amount || (!weighed && !found->available)) {
-        WarningDialog::show(page->context().navigator, invalidBarcodeText());
+        WarningDialog::show(page->context().navigator, unanswered && !found ? unansweredLookupText() : invalidBarcodeText());
         co_return;
     }
     if (!found->available) {
