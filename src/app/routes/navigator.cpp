@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -372,6 +373,13 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         layoutOverlays();
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && event->spontaneous()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_routes.isEmpty()) {
+        // Escape closes the top dialog where a tap outside would, and only there.
+        const Route &t = m_routes.constLast();
+        if (t.isDialog && t.outside == Outside::Stays && insideTop(static_cast<QWidget *>(watched)))
+            return true;
     }
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         // Keep the keyboard inside the top dialog: a covered route never takes the focus.
