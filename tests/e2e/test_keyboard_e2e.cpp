@@ -268,8 +268,9 @@ private slots:
         auto *sheet = client->top<ShortcutSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->rows(), saleKeys->sheetRows());
-        render(client->root.window(), "sale_shortcut_sheet");
         QCOMPARE(sheet->rows().at(1), QStringLiteral("F2\tPesquisar produto"));
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        render(client->root.window(), "sale_shortcut_sheet");
         press(Qt::Key_Escape);
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
 
@@ -311,6 +312,7 @@ private slots:
         sheet = client->top<ShortcutSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->rows(), expected);
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
         press(Qt::Key_Return); // the sheet's "Fechar"
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(modal));
 

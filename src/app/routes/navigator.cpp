@@ -169,12 +169,21 @@ void Navigator::pushPage(QWidget *page)
         if (r.isDialog && r.widget)
             r.widget->hide();
     }
+    // Taking the page into the stack clears the focus it chose: remember it first.
+    const QPointer<QWidget> chosen = page->focusWidget();
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
     m_routes.append(Route{page, nullptr, false, Outside::Stays});
     page->show();
-    if (QWidget *focus = page->focusWidget())
+    // The keyboard goes to the page: to the control it chose, else to the page itself when the
+    // focus was left on a route that is gone (or nowhere), so that the page's keys work.
+    const QWidget *focused = QApplication::focusWidget();
+    if (chosen && page->isAncestorOf(chosen))
+        chosen->setFocus();
+    else if (QWidget *focus = page->focusWidget())
         focus->setFocus();
+    else if (!focused || !focused->isVisible())
+        page->setFocus();
     raiseMessageBar();
     emit routeOpened(page);
 }

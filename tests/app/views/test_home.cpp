@@ -3,6 +3,7 @@
 #include "views/home/footer.h"
 #include "views/home/home_page.h"
 #include "views/login/login_page.h"
+#include "views/sales/sales_page.h"
 #include "views/users/change_password_modal.h"
 #include "widgets/shortcuts.h"
 
@@ -12,6 +13,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -124,6 +126,8 @@ private slots:
                  QStringList({QStringLiteral("F10\tAbrir o menu"), QStringLiteral("Alt\tAbrir o menu")}));
         QVERIFY(ShortcutTable::sheetRowsFor(home->drawer()).contains(QStringLiteral("V\tVendas, Vendas por Profissional")));
 
+        // The screen in the body has the keyboard from the start.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(static_cast<SalesPage *>(home->body())->cartTable()));
         key(Qt::Key_F10);
         QVERIFY(home->isDrawerOpen());
         QCOMPARE(QApplication::focusWidget(), home->drawerEntry(QStringLiteral("Nova Venda")));

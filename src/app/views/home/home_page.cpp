@@ -362,11 +362,12 @@ void HomePage::onItemTapped(HomeScreen screen)
     }
     body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("screen%1").arg(int(screen)) : body->objectName());
     m_body = body;
+    // The keyboard goes to the new screen: to the control it chose (taking the screen into the
+    // body clears that choice, so it is read first), else to the screen itself, so that its
+    // keys work before anything is clicked.
+    QWidget *focus = body->focusWidget();
     m_bodyHost->layout()->addWidget(body);
     body->show();
-    // The keyboard goes to the new screen: to the control it chose, else to the screen itself,
-    // so that its keys work before anything is clicked.
-    QWidget *focus = body->focusWidget();
     (focus ? focus : body)->setFocus(Qt::OtherFocusReason);
     refreshDrawer();
 }
