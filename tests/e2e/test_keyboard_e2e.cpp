@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace brisqa;
 using namespace brisqa::test;
@@ -307,6 +308,7 @@ private slots:
         for (int i = 0; i < modal->methodButtons().size(); ++i)
             QCOMPARE(modal->methodButtons().at(i)->findChild<QLabel *>(QStringLiteral("methodKey"))->text(),
                      QStringLiteral("F%1").arg(i + 1));
+        QTest::qWait(20); // the methods laid out, for the picture
         render(client->root.window(), "payment_keys");
         press(Qt::Key_F12);
         sheet = client->top<ShortcutSheet>();
@@ -347,6 +349,21 @@ private slots:
         press(Qt::Key_Return);
         QVERIFY(!modal->submitted());
         QCOMPARE(client->nav()->top(), static_cast<QWidget *>(modal));
+
+        // Tab goes in reading order: the amount, the methods, the payment's bin, the summary's
+        // button, then the screen's buttons (those that can take the focus now).
+        QList<QWidget *> reading{modal->amountField()};
+        for (QPushButton *b : modal->methodButtons())
+            reading << b;
+        reading << modal->removeButtons().first() << modal->generalDiscountButton() << modal->cancelButton()
+                << modal->finishButton();
+        reading.removeIf([](QWidget *w) { return !w->isVisible() || !w->isEnabled(); });
+        QCOMPARE(QApplication::focusWidget(), reading.first());
+        for (int i = 1; i < reading.size(); ++i) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), reading.at(i));
+        }
+        modal->amountField()->setFocus();
         press(Qt::Key_Escape);
         auto *question = client->top<AlertDialog>();
         QVERIFY(question);

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -132,8 +133,11 @@ protected:
             // presses no button.
             return isEnter(e->key()) && !isEditableTextInput(w);
         }
-        // Enter presses the button in focus, as Space does.
-        if (auto *button = qobject_cast<QAbstractButton *>(w); button && isEnter(e->key()) && !focusUsesKey(w, e)) {
+        // Enter presses the push or tool button in focus, as Space does (a check box leaves it
+        // to its dialog's main button).
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (button && (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w)) && isEnter(e->key())
+            && !focusUsesKey(w, e)) {
             s_taken = Qt::Key(e->key());
             if (button->isEnabled())
                 button->click();

@@ -294,6 +294,22 @@ void SalesModal::rebuildMethods()
         m_methodButtons << button;
     }
     installKeys();
+    orderTabs();
+}
+
+void SalesModal::orderTabs()
+{
+    // Reading order: the amount and the methods on the left, then the payments and the summary
+    // on the right, then the buttons. Controls made after the screen opened would otherwise
+    // come last.
+    QList<QWidget *> order{m_amount};
+    for (QPushButton *b : std::as_const(m_methodButtons))
+        order << b;
+    for (QToolButton *b : std::as_const(m_removeButtons))
+        order << b;
+    order << m_discountEdit << m_cancel << m_finish;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void SalesModal::rebuildLines()
@@ -333,6 +349,7 @@ void SalesModal::rebuildLines()
         m_removeButtons << bin;
     }
     m_linesLayout->addStretch();
+    orderTabs();
 }
 
 std::optional<Money> SalesModal::typedAmount() const

@@ -116,6 +116,7 @@ private:
     void selectAmountLater();
     void rebuildMethods();
     void rebuildLines();
+    void orderTabs();
     void refresh();
 
     AppContext &m_context;
