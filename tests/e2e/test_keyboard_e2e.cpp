@@ -374,6 +374,49 @@ private slots:
         QCOMPARE(modal->ledger().payments().size(), 1);
     }
 
+    // The pickers' tiles and entries take the focus by Tab and Enter chooses; assistive
+    // technology sees them as buttons of their names, with a press.
+    void pickersByKeyboard()
+    {
+        SalesPage *page = openSaleScreen();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        auto tabTo = [](QWidget *target) {
+            for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+                press(Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+
+        press(Qt::Key_F4);
+        ModalProfessional *professionals = nullptr;
+        QTRY_VERIFY((professionals = client->top<ModalProfessional>()) && professionals->tiles().size() >= 2);
+        QTRY_VERIFY(professionals->isAncestorOf(QApplication::focusWidget()));
+        QWidget *second = professionals->tiles().at(1);
+        const QString professional = second->accessibleName();
+        QVERIFY(!professional.isEmpty());
+        QVERIFY(tabTo(second));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
+        QCOMPARE(page->professionalName.value_or(QString()), professional);
+
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_F3);
+        ModalSalesType *customers = nullptr;
+        QTRY_VERIFY((customers = client->top<ModalSalesType>()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(customers->searchField()));
+        type(QStringLiteral("Mariana"));
+        QTRY_VERIFY_WITH_TIMEOUT(!customers->entries().isEmpty(), 5000);
+        QWidget *entry = customers->entries().first();
+        QVERIFY(tabTo(entry));
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(entry);
+        QCOMPARE(node->role(), QAccessible::Button);
+        QVERIFY(node->text(QAccessible::Name).startsWith(QStringLiteral("Mariana")));
+        QVERIFY(node->state().focused);
+        QVERIFY(doAction(node, QAccessibleActionInterface::pressAction()));
+        QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
+        QCOMPARE(page->customerName.value_or(QString()), entry->accessibleName());
+    }
+
     // The arrows, "+", "−", F6 and Delete act on the cart's selected row.
     void keysActOnTheSelectedRow()
     {
