@@ -395,6 +395,7 @@ private slots:
         const QString professional = second->accessibleName();
         QVERIFY(!professional.isEmpty());
         QVERIFY(tabTo(second));
+        render(client->root.window(), "professional_tile_focus");
         press(Qt::Key_Return);
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
         QCOMPARE(page->professionalName.value_or(QString()), professional);
@@ -408,6 +409,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!customers->entries().isEmpty(), 5000);
         QWidget *entry = customers->entries().first();
         QVERIFY(tabTo(entry));
+        render(client->root.window(), "customer_entry_focus");
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(entry);
         QCOMPARE(node->role(), QAccessible::Button);
         QVERIFY(node->text(QAccessible::Name).startsWith(QStringLiteral("Mariana")));
