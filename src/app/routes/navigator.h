@@ -17,8 +17,8 @@ namespace brisqa {
 // Pages live in the window's stack; a dialog is shown inside the window, centred over a dark
 // barrier that covers everything below it. A dialog opens with QDialog::open() and never runs
 // a nested event loop; when it finishes (accept, reject, Escape or a tap on the barrier, each
-// where the dialog's flag allows) it leaves the stack and is deleted later. Covered routes cannot take the keyboard
-// focus. The transient message bar sits above every route.
+// where the dialog's flag allows) it leaves the stack and is deleted later. Covered routes
+// cannot take the keyboard focus. The transient message bar sits above every route.
 //
 // A dialog is never larger than the window: one that cannot be laid out in it has its content
 // moved into a scroll area (once, when that first happens), so that all of it, its buttons
