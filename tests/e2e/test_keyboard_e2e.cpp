@@ -318,14 +318,33 @@ private slots:
         press(Qt::Key_Return); // the sheet's "Fechar"
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(modal));
 
-        // F6 is the general discount; Escape closes at once while nothing was paid.
+        // Escape closes at once while nothing was entered.
         QTRY_VERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
+
+        // F6 is the general discount: typed, Enter applies it. Escape then asks; Tab and Enter
+        // choose "SAIR".
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_F9);
+        modal = waitForPayment();
+        QVERIFY(modal);
         press(Qt::Key_F6);
-        QTRY_VERIFY(client->top<DiscountDialog>());
-        press(Qt::Key_Escape);
+        auto *discount = client->top<DiscountDialog>();
+        QVERIFY(discount);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(discount->amountField()));
+        QTest::qWait(10);
+        type(QStringLiteral("100"));
+        press(Qt::Key_Return);
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(modal));
+        QCOMPARE(modal->ledger().generalDiscount(), Money::fromCents(100));
         QTRY_VERIFY(modal->isAncestorOf(QApplication::focusWidget()));
         press(Qt::Key_Escape);
+        auto *question = client->top<AlertDialog>();
+        QVERIFY(question);
+        QTRY_VERIFY(question->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Return);
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
     }
 
