@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace brisqa;
 using namespace brisqa::test;
 
@@ -400,20 +402,20 @@ private slots:
         SalesPage *page = openSaleScreen();
         QVERIFY(page);
         QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
-        auto tabTo = [](QWidget *target) {
-            for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+        // The lists may be laid out again meanwhile: the target is looked up at each step.
+        auto tabTo = [](const std::function<QWidget *()> &target) {
+            for (int i = 0; i < 20 && QApplication::focusWidget() != target(); ++i)
                 press(Qt::Key_Tab);
-            return QApplication::focusWidget() == target;
+            return QApplication::focusWidget() == target();
         };
 
         press(Qt::Key_F4);
         ModalProfessional *professionals = nullptr;
         QTRY_VERIFY((professionals = client->top<ModalProfessional>()) && professionals->tiles().size() >= 2);
         QTRY_VERIFY(professionals->isAncestorOf(QApplication::focusWidget()));
-        QWidget *second = professionals->tiles().at(1);
-        const QString professional = second->accessibleName();
+        QVERIFY(tabTo([professionals] { return professionals->tiles().value(1); }));
+        const QString professional = QApplication::focusWidget()->accessibleName();
         QVERIFY(!professional.isEmpty());
-        QVERIFY(tabTo(second));
         render(client->root.window(), "professional_tile_focus");
         press(Qt::Key_Return);
         QTRY_COMPARE(client->nav()->top(), static_cast<QWidget *>(page));
@@ -426,8 +428,8 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(customers->searchField()));
         type(QStringLiteral("Mariana"));
         QTRY_VERIFY_WITH_TIMEOUT(!customers->entries().isEmpty(), 5000);
-        QWidget *entry = customers->entries().first();
-        QVERIFY(tabTo(entry));
+        QVERIFY(tabTo([customers] { return customers->entries().value(0); }));
+        QWidget *entry = QApplication::focusWidget();
         render(client->root.window(), "customer_entry_focus");
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(entry);
         QCOMPARE(node->role(), QAccessible::Button);

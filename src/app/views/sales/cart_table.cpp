@@ -242,8 +242,9 @@ void CartTable::insertCartRow(int index)
     setItem(index, Subtotal, textItem(moneyCell(r.subtotal())));
     setItem(index, Buttons, textItem(QString()));
     m_empty->hide();
-    // The item just added is the one the keys act on.
-    selectCartRow(index);
+    // The item just added is the one the keys act on. It is not scrolled to here: a long cart
+    // then costs no repaint of the whole table per row added (the keys show it when they act).
+    selectCartRow(index, false);
 }
 
 void CartTable::updateCartRow(int index)
@@ -261,7 +262,7 @@ void CartTable::removeCartRow(int index)
     m_empty->setVisible(rowCount() == 0);
     // The row below the removed one (or the new last row) takes its place.
     if (selected == index || selected < 0)
-        selectCartRow(qMin(index, rowCount() - 1));
+        selectCartRow(qMin(index, rowCount() - 1), false);
 }
 
 int CartTable::selectedCartRow() const
@@ -270,14 +271,18 @@ int CartTable::selectedCartRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void CartTable::selectCartRow(int index)
+void CartTable::selectCartRow(int index, bool reveal)
 {
     if (index < 0 || index >= rowCount()) {
         clearSelection();
         return;
     }
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
     setCurrentCell(index, Name, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollToItem(item(index, Name));
+    setAutoScroll(scrolls);
+    if (reveal)
+        scrollToItem(item(index, Name));
 }
 
 void CartTable::moveSelection(int by)

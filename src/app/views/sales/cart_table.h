@@ -34,7 +34,8 @@ public:
 
     // The selected row (-1 when none): the row added last, or the one the arrow keys moved to.
     int selectedCartRow() const;
-    void selectCartRow(int index);
+    // Selects a row (none for an index out of range), scrolled into view when `reveal`.
+    void selectCartRow(int index, bool reveal = true);
     // Moves the selection by `by` rows, stopping at the first and last rows.
     void moveSelection(int by);
 

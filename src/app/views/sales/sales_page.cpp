@@ -162,10 +162,14 @@ const QList<Shortcut> &SalesPage::keys() const
     return ShortcutTable::of(this)->keys();
 }
 
-std::optional<int> SalesPage::selectedRow(const std::function<bool(const CartRow &)> &usable) const
+std::optional<int> SalesPage::selectedRow(const std::function<bool(const CartRow &)> &usable)
 {
     const int row = m_table->selectedCartRow();
-    if (row < 0 || row >= m_cart->count() || (usable && !usable(m_cart->row(row))))
+    if (row < 0 || row >= m_cart->count())
+        return std::nullopt;
+    // The row a key acts on is in view.
+    m_table->selectCartRow(row);
+    if (usable && !usable(m_cart->row(row)))
         return std::nullopt;
     return row;
 }

@@ -148,8 +148,8 @@ private:
     void showPeople();
     void offerOpenCashier();
     void installKeys();
-    // The cart's selected row, when a row is selected and `usable` takes it.
-    std::optional<int> selectedRow(const std::function<bool(const CartRow &)> &usable = {}) const;
+    // The cart's selected row, scrolled into view, when a row is selected and `usable` takes it.
+    std::optional<int> selectedRow(const std::function<bool(const CartRow &)> &usable = {});
 
     void addPendingService();
 
