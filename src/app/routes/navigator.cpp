@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -168,12 +169,21 @@ void Navigator::pushPage(QWidget *page)
         if (r.isDialog && r.widget)
             r.widget->hide();
     }
+    // Taking the page into the stack clears the focus it chose: remember it first.
+    const QPointer<QWidget> chosen = page->focusWidget();
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
     m_routes.append(Route{page, nullptr, false, Outside::Stays});
     page->show();
-    if (QWidget *focus = page->focusWidget())
+    // The keyboard goes to the page: to the control it chose, else to the page itself when the
+    // focus was left on a route that is gone (or nowhere), so that the page's keys work.
+    const QWidget *focused = QApplication::focusWidget();
+    if (chosen && page->isAncestorOf(chosen))
+        chosen->setFocus();
+    else if (QWidget *focus = page->focusWidget())
         focus->setFocus();
+    else if (!focused || !focused->isVisible())
+        page->setFocus();
     raiseMessageBar();
     emit routeOpened(page);
 }
@@ -372,6 +382,13 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         layoutOverlays();
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && event->spontaneous()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_routes.isEmpty()) {
+        // Escape closes the top dialog where a tap outside would, and only there.
+        const Route &t = m_routes.constLast();
+        if (t.isDialog && t.outside == Outside::Stays && insideTop(static_cast<QWidget *>(watched)))
+            return true;
     }
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         // Keep the keyboard inside the top dialog: a covered route never takes the focus.

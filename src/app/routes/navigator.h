@@ -16,9 +16,9 @@ namespace brisqa {
 //
 // Pages live in the window's stack; a dialog is shown inside the window, centred over a dark
 // barrier that covers everything below it. A dialog opens with QDialog::open() and never runs
-// a nested event loop; when it finishes (accept, reject, Escape, a tap on the barrier when
-// allowed) it leaves the stack and is deleted later. Covered routes cannot take the keyboard
-// focus. The transient message bar sits above every route.
+// a nested event loop; when it finishes (accept, reject, Escape or a tap on the barrier, each
+// where the dialog's flag allows) it leaves the stack and is deleted later. Covered routes
+// cannot take the keyboard focus. The transient message bar sits above every route.
 //
 // A dialog is never larger than the window: one that cannot be laid out in it has its content
 // moved into a scroll area (once, when that first happens), so that all of it, its buttons
@@ -40,7 +40,8 @@ public:
 
     // Every open route closes; `page` becomes the only one.
     void replaceAll(QWidget *page);
-    // A dialog over the current route. `outside` says whether a tap on the barrier closes it.
+    // A dialog over the current route. `outside` says whether a tap on the barrier closes it;
+    // Escape closes it exactly when a tap outside would.
     void push(QDialog *dialog, Outside outside = Outside::Closes);
     // A full page over the current routes.
     void pushPage(QWidget *page);

@@ -45,8 +45,9 @@ AlertDialog::AlertDialog(icons::Kind icon, const QColor &iconColor, const QStrin
         layout->addWidget(textLabel);
     }
     QList<DialogButton> texts;
+    // The first button is the main one: Enter presses it (or the button Tab moved to).
     for (const QString &b : buttons)
-        texts << DialogButton{b};
+        texts << DialogButton{b, {}, "text", texts.isEmpty()};
     const DialogButtonRow row = dialogButtonRow(this, texts, Qt::AlignHCenter);
     for (QPushButton *button : row.buttons) {
         connect(button, &QPushButton::clicked, this, [this, b = button->text()] {

@@ -13,7 +13,8 @@ class Navigator;
 
 // A small warning or question: an icon, a bold title, an optional text (rich text, so a name
 // can be bold) and one or more buttons. Each button closes the dialog; the callback receives
-// the text of the button pressed, or "" when the dialog closed any other way.
+// the text of the button pressed, or "" when the dialog closed any other way. The first button
+// is the main one: the keyboard starts on it and Enter presses it.
 class AlertDialog : public QDialog
 {
     Q_OBJECT

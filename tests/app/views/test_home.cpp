@@ -3,13 +3,17 @@
 #include "views/home/footer.h"
 #include "views/home/home_page.h"
 #include "views/login/login_page.h"
+#include "views/sales/sales_page.h"
 #include "views/users/change_password_modal.h"
+#include "widgets/shortcuts.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -113,6 +117,56 @@ private slots:
         home->openDrawer();
         home->drawerEntry(QStringLiteral("Alterar Senha"))->click();
         QVERIFY(rig.top<ChangePasswordModal>());
+    }
+
+    // F10 or Alt opens the drawer; its entries take their first letters, a shared letter moves
+    // among its entries, Enter presses the one in focus and Escape closes the drawer.
+    void drawerByKeyboard()
+    {
+        ShellRig rig;
+        HomePage *home = openHome(rig, HomeScreen::Sale);
+        QWidget *window = rig.root->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto key = [home](Qt::Key k) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : home, k);
+        };
+        // The screen in the body lists the home page's keys after its own.
+        const QStringList saleRows = ShortcutTable::sheetRowsFor(home->body());
+        QCOMPARE(saleRows.mid(saleRows.size() - 2),
+                 QStringList({QStringLiteral("F10\tAbrir o menu"), QStringLiteral("Alt\tAbrir o menu")}));
+        QVERIFY(ShortcutTable::sheetRowsFor(home->drawer()).contains(QStringLiteral("V\tVendas, Vendas por Profissional")));
+
+        // The screen in the body has the keyboard from the start.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(static_cast<SalesPage *>(home->body())->cartTable()));
+        key(Qt::Key_F10);
+        QVERIFY(home->isDrawerOpen());
+        QCOMPARE(QApplication::focusWidget(), home->drawerEntry(QStringLiteral("Nova Venda")));
+        key(Qt::Key_E); // the group opens
+        QVERIFY(home->drawerEntry(QStringLiteral("Produtos"))->isVisible());
+        key(Qt::Key_P);
+        QCOMPARE(home->selectedIndex(), int(HomeScreen::Products));
+        QVERIFY(!home->isDrawerOpen());
+
+        key(Qt::Key_Alt);
+        QVERIFY(home->isDrawerOpen());
+        key(Qt::Key_R); // "Relatórios" opens its group: "V" now reaches two entries
+        key(Qt::Key_V);
+        QCOMPARE(QApplication::focusWidget(), home->drawerEntry(QStringLiteral("Vendas")));
+        key(Qt::Key_V);
+        QCOMPARE(QApplication::focusWidget(), home->drawerEntry(QStringLiteral("Vendas por Profissional")));
+        key(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), home->drawerEntry(QStringLiteral("Relatórios")));
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(home->selectedIndex(), int(HomeScreen::Report));
+        QVERIFY(!home->isDrawerOpen());
+
+        key(Qt::Key_F10);
+        QVERIFY(home->isDrawerOpen());
+        key(Qt::Key_Escape);
+        QVERIFY(!home->isDrawerOpen());
     }
 
     void bodyByScreen()

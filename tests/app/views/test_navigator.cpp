@@ -1,5 +1,6 @@
 #include "routes/navigator.h"
 #include "shell/theme.h"
+#include "widgets/alert_dialog.h"
 #include "widgets/message_dialog.h"
 
 #include <QApplication>
@@ -116,6 +117,48 @@ private slots:
         auto *msg = MessageDialog::show(nav, QStringLiteral("Erro"), QStringLiteral("Falhou"), QStringLiteral("Fechar"));
         QCOMPARE(nav->top(), msg);
         QTest::mouseClick(barrierOf(msg), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(nav->depth(), 1);
+    }
+
+    // Escape closes a dialog exactly where a tap outside would; Enter is a question's first button.
+    void escapeAndEnterFollowTheDialog_data()
+    {
+        QTest::addColumn<bool>("closesOutside");
+        QTest::newRow("closes when tapped outside") << true;
+        QTest::newRow("stays when tapped outside") << false;
+    }
+    void escapeAndEnterFollowTheDialog()
+    {
+        QFETCH(bool, closesOutside);
+        auto *d = new QDialog(window.get());
+        auto *field = new QLineEdit(d);
+        (new QVBoxLayout(d))->addWidget(field);
+        nav->push(d, closesOutside ? Navigator::Outside::Closes : Navigator::Outside::Stays);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_COMPARE(nav->depth(), closesOutside ? 1 : 2);
+        if (!closesOutside) {
+            QTest::mouseClick(barrierOf(d), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::qWait(20);
+            QCOMPARE(nav->top(), d);
+            nav->pop();
+        }
+
+        QString choice = QStringLiteral("<open>");
+        auto *question = AlertDialog::show(nav, icons::Kind::Help, Qt::blue, QStringLiteral("Remover Item"), QString(),
+                                           {QStringLiteral("OK"), QStringLiteral("CANCELAR")},
+                                           [&choice](const QString &c) { choice = c; });
+        QTRY_VERIFY(question->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(choice, QStringLiteral("OK"));
+        // Tab moves to the second button, and Enter then presses that one.
+        question = AlertDialog::show(nav, icons::Kind::Help, Qt::blue, QStringLiteral("Remover Item"), QString(),
+                                     {QStringLiteral("OK"), QStringLiteral("CANCELAR")},
+                                     [&choice](const QString &c) { choice = c; });
+        QTRY_VERIFY(question->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(choice, QStringLiteral("CANCELAR"));
         QTRY_COMPARE(nav->depth(), 1);
     }
 

@@ -11,6 +11,7 @@
 #include "views/users/change_password_modal.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
+#include "widgets/shortcuts.h"
 #include "services/network_service.h"
 #include "services/session_store.h"
 
@@ -19,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -73,6 +75,7 @@ HomePage::HomePage(AppContext &context, HomeScreen firstScreen, QWidget *parent)
     m_footer = new CustomFooter(context, this);
     layout->addWidget(m_footer);
     buildDrawer();
+    installKeys();
 
     m_stream = context.network.connectivityStream();
     connect(m_stream.get(), &ConnectivityStream::online, this, [this](bool online) {
@@ -239,6 +242,66 @@ void HomePage::refreshDrawer()
     }
 }
 
+void HomePage::installKeys()
+{
+    auto open = [this] {
+        if (!isDrawerOpen())
+            openDrawer();
+    };
+    ShortcutTable::install(this, {sheetShortcut(this),
+                                  {QKeyCombination(Qt::Key_F10), QStringLiteral("Abrir o menu"), open},
+                                  {QKeyCombination(Qt::Key_Alt), QStringLiteral("Abrir o menu"), open}});
+    // The drawer's letters, each listing the entries it reaches.
+    QMap<QChar, QStringList> letters;
+    for (const Entry &e : std::as_const(m_entries))
+        letters[e.button->text().at(0).toUpper()] << e.button->text();
+    QList<Shortcut> keys;
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+        const QChar letter = it.key();
+        keys.append({QKeyCombination(Qt::Key(letter.unicode())), it.value().join(QStringLiteral(", ")),
+                     [this, letter] { drawerLetter(letter); }});
+    }
+    keys.append({QKeyCombination(Qt::Key_Up), QStringLiteral("Entrada anterior"), [this] { moveInDrawer(-1); }});
+    keys.append({QKeyCombination(Qt::Key_Down), QStringLiteral("Próxima entrada"), [this] { moveInDrawer(1); }});
+    keys.append({QKeyCombination(Qt::Key_Escape), QStringLiteral("Fechar o menu"), [this] { closeDrawer(); }});
+    ShortcutTable::install(m_drawer, std::move(keys));
+}
+
+QList<QPushButton *> HomePage::shownEntries() const
+{
+    QList<QPushButton *> out;
+    for (const Entry &e : m_entries)
+        if (e.button->isVisibleTo(m_drawer))
+            out << e.button;
+    return out;
+}
+
+void HomePage::drawerLetter(QChar letter)
+{
+    QList<QPushButton *> matching;
+    for (QPushButton *b : shownEntries())
+        if (b->text().at(0).toUpper() == letter)
+            matching << b;
+    if (matching.size() == 1) {
+        matching.first()->click();
+        return;
+    }
+    if (matching.isEmpty())
+        return;
+    const int at = matching.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    matching.at((at + 1) % matching.size())->setFocus(Qt::ShortcutFocusReason);
+}
+
+void HomePage::moveInDrawer(int by)
+{
+    const QList<QPushButton *> entries = shownEntries();
+    if (entries.isEmpty())
+        return;
+    const int at = entries.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    const int next = at < 0 ? 0 : qBound(0, at + by, int(entries.size()) - 1);
+    entries.at(next)->setFocus(Qt::TabFocusReason);
+}
+
 QPushButton *HomePage::drawerEntry(const QString &text) const
 {
     for (const Entry &e : m_entries)
@@ -299,8 +362,13 @@ void HomePage::onItemTapped(HomeScreen screen)
     }
     body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("screen%1").arg(int(screen)) : body->objectName());
     m_body = body;
+    // The keyboard goes to the new screen: to the control it chose (taking the screen into the
+    // body clears that choice, so it is read first), else to the screen itself, so that its
+    // keys work before anything is clicked.
+    QWidget *focus = body->focusWidget();
     m_bodyHost->layout()->addWidget(body);
     body->show();
+    (focus ? focus : body)->setFocus(Qt::OtherFocusReason);
     refreshDrawer();
 }
 

@@ -40,9 +40,13 @@ public:
     QToolButton *drawerButton() const { return m_drawerButton; }
     CustomFooter *footer() const { return m_footer; }
 
+    // F10 or Alt opens the drawer. Open, its entries take their first letters (a letter shared
+    // by several entries moves among them), the arrows move between entries and Escape closes it
+    // (Enter presses the entry in focus, as on any button).
     void openDrawer();
     void closeDrawer();
     bool isDrawerOpen() const;
+    QFrame *drawer() const { return m_drawer; }
     // A drawer entry by its text ("Vendas", "Financeiro", "Sair", ...).
     QPushButton *drawerEntry(const QString &text) const;
 
@@ -63,6 +67,13 @@ private:
     void buildAppBar();
     void buildDrawer();
     void refreshDrawer();
+    void installKeys();
+    // The drawer's entries shown now, in order.
+    QList<QPushButton *> shownEntries() const;
+    // The entries starting with `letter`: the only one is pressed, else the focus moves to the
+    // next of them.
+    void drawerLetter(QChar letter);
+    void moveInDrawer(int by);
     QPushButton *addEntry(QVBoxLayout *layout, const QString &text, int iconKind, bool onlineOnly,
                           std::optional<HomeScreen> screen, bool indent = false);
 

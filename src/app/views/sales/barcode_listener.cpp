@@ -1,12 +1,9 @@
 #include "views/sales/barcode_listener.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
+#include "widgets/shortcuts.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace brisqa {
 
@@ -14,6 +11,8 @@ BarcodeListener::BarcodeListener(QObject *parent) : QObject(parent)
 {
     m_monotonic.start();
     QCoreApplication::instance()->installEventFilter(this);
+    // While a code is being typed, no key of a screen runs and its Enter presses nothing.
+    ShortcutTable::addScanGate(this, [this](const QKeyEvent *e) { return readingCode(e); });
 }
 
 BarcodeListener::~BarcodeListener()
@@ -65,19 +64,12 @@ bool BarcodeListener::isMainEnter(int key, Qt::KeyboardModifiers modifiers)
 
 bool BarcodeListener::ownsItsKeys(const QObject *receiver)
 {
-    if (receiver->property(takesCodesItself).toBool())
-        return true;
-    if (auto *edit = qobject_cast<const QLineEdit *>(receiver))
-        return !edit->isReadOnly();
-    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(receiver))
-        return !spin->isReadOnly();
-    if (auto *edit = qobject_cast<const QTextEdit *>(receiver))
-        return !edit->isReadOnly();
-    if (auto *edit = qobject_cast<const QPlainTextEdit *>(receiver))
-        return !edit->isReadOnly();
-    if (auto *combo = qobject_cast<const QComboBox *>(receiver))
-        return combo->isEditable();
-    return false;
+    return receiver->property(takesCodesItself).toBool() || isEditableTextInput(receiver);
+}
+
+bool BarcodeListener::readingCode(const QKeyEvent *e) const
+{
+    return !m_buffer.isEmpty() && m_lastKeyAt && timeOf(e) - *m_lastKeyAt <= maxGapMs;
 }
 
 bool BarcodeListener::eventFilter(QObject *watched, QEvent *event)
@@ -88,7 +80,8 @@ bool BarcodeListener::eventFilter(QObject *watched, QEvent *event)
         return false;
     // Typing into a field also breaks off any code being read, so that keys before and after
     // it are not joined into one.
-    if (ownsItsKeys(watched)) {
+    // A key taken as a shortcut of the screen is not a character of a code either.
+    if (ownsItsKeys(watched) || ShortcutTable::pressTaken(static_cast<const QKeyEvent *>(event))) {
         m_buffer.clear();
         return false;
     }

@@ -17,7 +17,8 @@ namespace brisqa {
 // and the main Enter key reports the code read so far. Keys with no printable character of the
 // main keyboard (function, arrow, modifier and keypad keys) are ignored. Keys typed into an
 // editable text input (a weight, an amount, a search) belong to that input and are not heard,
-// however fast they come. It listens for as long as it exists.
+// however fast they come, and so are keys a screen took as its shortcuts. While it reads a
+// code, no shortcut runs (see ShortcutTable). It listens for as long as it exists.
 class BarcodeListener : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     // Whether keys received by this object are its own and never part of a scanned code: an
     // editable text input, or a widget that takes codes itself.
     static bool ownsItsKeys(const QObject *receiver);
+    // Whether this key comes while a code is being read: keys were heard, the last of them
+    // within the gap.
+    bool readingCode(const QKeyEvent *e) const;
 
 signals:
     void codeRead(const QString &code);

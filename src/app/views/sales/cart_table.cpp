@@ -30,7 +30,7 @@ QString moneyCell(Money value)
 QTableWidgetItem *textItem(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(align);
     return item;
 }
@@ -41,8 +41,8 @@ QRect square(int x, const QRect &cell)
 }
 
 // Draws a cell's text and its row buttons straight with the painter: the cells carry nothing
-// else (no selection, no decoration), and going through the style for each of them makes a
-// full table repaint several times dearer.
+// else (no decoration but the selected row's tint), and going through the style for each of
+// them makes a full table repaint several times dearer.
 class CartDelegate : public QStyledItemDelegate
 {
 public:
@@ -53,6 +53,8 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         const auto buttons = m_table->buttonsIn(option.rect, index.row(), index.column());
         p->save();
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(option.rect, QColor(0xE3, 0xF2, 0xFD));
         p->setFont(option.font);
         p->setPen(option.palette.color(QPalette::Text));
         if (!text.isEmpty()) {
@@ -122,9 +124,13 @@ CartTable::CartTable(SaleCart *cart, Actions actions, QWidget *parent)
     setHorizontalHeaderLabels({QStringLiteral("Cód"), QStringLiteral("Produto/Serviço"), QStringLiteral("Preço"),
                                QStringLiteral("Qtd."), QStringLiteral("Desc."), QStringLiteral("Subtotal"), QString()});
     setItemDelegate(new CartDelegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // One row is the selected one: the keys of the sale screen act on it.
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
+    setAccessibleName(QStringLiteral("Itens da venda"));
     setMouseTracking(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
@@ -236,6 +242,9 @@ void CartTable::insertCartRow(int index)
     setItem(index, Subtotal, textItem(moneyCell(r.subtotal())));
     setItem(index, Buttons, textItem(QString()));
     m_empty->hide();
+    // The item just added is the one the keys act on. It is not scrolled to here: a long cart
+    // then costs no repaint of the whole table per row added (the keys show it when they act).
+    selectCartRow(index, false);
 }
 
 void CartTable::updateCartRow(int index)
@@ -248,8 +257,40 @@ void CartTable::updateCartRow(int index)
 
 void CartTable::removeCartRow(int index)
 {
+    const int selected = selectedCartRow();
     removeRow(index);
     m_empty->setVisible(rowCount() == 0);
+    // The row below the removed one (or the new last row) takes its place.
+    if (selected == index || selected < 0)
+        selectCartRow(qMin(index, rowCount() - 1), false);
+}
+
+int CartTable::selectedCartRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void CartTable::selectCartRow(int index, bool reveal)
+{
+    if (index < 0 || index >= rowCount()) {
+        clearSelection();
+        return;
+    }
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentCell(index, Name, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setAutoScroll(scrolls);
+    if (reveal)
+        scrollToItem(item(index, Name));
+}
+
+void CartTable::moveSelection(int by)
+{
+    if (rowCount() == 0)
+        return;
+    const int from = selectedCartRow();
+    selectCartRow(from < 0 ? (by > 0 ? 0 : rowCount() - 1) : qBound(0, from + by, rowCount() - 1));
 }
 
 } // namespace brisqa

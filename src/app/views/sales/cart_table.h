@@ -32,6 +32,13 @@ public:
 
     QLabel *emptyLabel() const { return m_empty; }
 
+    // The selected row (-1 when none): the row added last, or the one the arrow keys moved to.
+    int selectedCartRow() const;
+    // Selects a row (none for an index out of range), scrolled into view when `reveal`.
+    void selectCartRow(int index, bool reveal = true);
+    // Moves the selection by `by` rows, stopping at the first and last rows.
+    void moveSelection(int by);
+
     // The buttons of one cell inside the cell's rectangle, by name: "decrease", "increase",
     // "comboDetails", "discount", "remove".
     QList<QPair<QString, QRect>> buttonsIn(const QRect &cell, int row, int column) const;

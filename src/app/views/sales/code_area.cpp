@@ -11,7 +11,8 @@
 namespace brisqa {
 
 CodeArea::CodeArea(std::function<void(qint64)> lookUp, std::function<void(CodeArea *)> openCodeDialog, QWidget *parent)
-    : QWidget(parent), m_lookUp(std::move(lookUp)), m_listener(new BarcodeListener(this))
+    : QWidget(parent), m_lookUp(std::move(lookUp)), m_openCodeDialog(std::move(openCodeDialog)),
+      m_listener(new BarcodeListener(this))
 {
     setObjectName(QStringLiteral("visible-detector-key"));
     auto *layout = new QHBoxLayout(this);
@@ -28,11 +29,14 @@ CodeArea::CodeArea(std::function<void(qint64)> lookUp, std::function<void(CodeAr
     m_label->hide();
     layout->addWidget(m_button);
     layout->addWidget(m_label);
-    connect(m_button, &QPushButton::clicked, this, [this, openCodeDialog] {
-        if (openCodeDialog)
-            openCodeDialog(this);
-    });
+    connect(m_button, &QPushButton::clicked, this, &CodeArea::askForCode);
     connect(m_listener, &BarcodeListener::codeRead, this, &CodeArea::codeScanned);
+}
+
+void CodeArea::askForCode()
+{
+    if (m_openCodeDialog)
+        m_openCodeDialog(this);
 }
 
 QString CodeArea::text() const

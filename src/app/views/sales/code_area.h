@@ -34,6 +34,9 @@ public:
     // its window as laid out and clipped by its ancestors. Dialogs drawn above do not count.
     bool isOnScreen() const;
 
+    // "INSERIR CÓDIGO": the dialog to type a code in.
+    void askForCode();
+
     // A scanned code: taken only while the area is on screen.
     void codeScanned(const QString &code);
     // Shows the code for 5 seconds and looks it up. A code that is not a whole decimal number
@@ -47,6 +50,7 @@ private:
     void showCode(const std::optional<QString> &code);
 
     std::function<void(qint64)> m_lookUp;
+    std::function<void(CodeArea *)> m_openCodeDialog;
     BarcodeListener *m_listener;
     QPushButton *m_button;
     QLabel *m_label;

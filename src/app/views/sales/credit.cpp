@@ -104,7 +104,7 @@ CreditDialog::CreditDialog(AppContext &context, const QString &value,
     layout->addWidget(m_nsu);
 
     const DialogButtonRow buttons = dialogButtonRow(this, {{QStringLiteral("Cancelar"), QStringLiteral("cancel"), "grey"},
-                                                           {QStringLiteral("Confirmar"), QStringLiteral("confirm"), "raised"}});
+                                                           {QStringLiteral("Confirmar"), QStringLiteral("confirm"), "raised", true}});
     layout->addLayout(buttons.layout);
     connect(buttons.buttons[0], &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.buttons[1], &QPushButton::clicked, this, &CreditDialog::confirm);

@@ -33,7 +33,7 @@ DiscountDialog::DiscountDialog(std::function<void(Money)> onApply, std::function
         m_reason->setMinimumHeight(36);
         layout->addWidget(m_reason);
     }
-    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("Fechar")}, {QStringLiteral("Aplicar"), QStringLiteral("apply")}});
+    const DialogButtonRow row = dialogButtonRow(this, {{QStringLiteral("Fechar")}, {QStringLiteral("Aplicar"), QStringLiteral("apply"), "text", true}});
     m_apply = row.buttons[1];
     layout->addLayout(row.layout);
     connect(row.buttons[0], &QPushButton::clicked, this, &QDialog::reject);

@@ -110,7 +110,8 @@ QWidget *ModalSalesType::entryFor(const Customer &customer, QWidget *list)
     auto *entry = new TapFrame(list);
     entry->setObjectName(QStringLiteral("customer"));
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setStyleSheet(QStringLiteral("#customer { border-bottom: 1px solid #E0E0E0; }"));
+    entry->setKeyboardTap(customer.shortName.value_or(QString()));
+    entry->setStyleSheet(QStringLiteral("#customer { border-bottom: 1px solid #E0E0E0; } #customer:focus { background: #E3F2FD; }"));
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(8, 8, 8, 8);
     auto *text = new QVBoxLayout;

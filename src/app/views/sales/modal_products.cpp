@@ -9,6 +9,7 @@
 #include "views/sales/sales_page.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
+#include "widgets/shortcuts.h"
 #include "widgets/shimmer.h"
 #include "widgets/warning_dialog.h"
 #include "services/api_service.h"
@@ -46,10 +47,16 @@ bool isCombo(const Item &item)
     return item.type == QStringLiteral("Combo");
 }
 
-// One result line: tapping it (outside its buttons) reports a tap while it is enabled.
+// One result line: tapping it (outside its buttons) reports a tap while it is enabled. It takes
+// the focus by Tab; Enter on it is a tap (the dialog's keys).
 class ResultLine : public QFrame
 {
 public:
+    ResultLine()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleDescription(QStringLiteral("Enter adiciona à venda"));
+    }
     std::function<void()> onTap;
 
 protected:
@@ -186,7 +193,8 @@ QWidget *ProductsListView::makeLine(const Item &item)
     line->setObjectName(QStringLiteral("resultLine"));
     line->setProperty("itemId", item.id.value_or(0));
     line->setCursor(Qt::PointingHandCursor);
-    line->setStyleSheet(QStringLiteral("#resultLine { border-bottom: 1px solid #E0E0E0; }"));
+    line->setAccessibleName(item.name.value_or(QString()));
+    line->setStyleSheet(QStringLiteral("#resultLine { border-bottom: 1px solid #E0E0E0; } #resultLine:focus { background: #E3F2FD; }"));
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(4, 6, 4, 6);
     row->setSpacing(12);
@@ -315,6 +323,21 @@ ModalProducts::ModalProducts(AppContext &context, QWidget *parent) : QDialog(par
     m_search->setFocus();
     setFocusProxy(m_search);
     m_list->setContent(QString(), m_filteredProducts);
+    ShortcutTable::install(this, {{QKeyCombination(Qt::Key_Return), QStringLiteral("Adicionar o item em foco (ou o primeiro da lista)"),
+                                   [this] { tapLine(); }}});
+}
+
+void ModalProducts::tapLine()
+{
+    const QList<QWidget *> lines = m_list->lines();
+    if (lines.isEmpty())
+        return;
+    QWidget *chosen = lines.first();
+    for (QWidget *line : lines)
+        if (line->hasFocus())
+            chosen = line;
+    if (auto *line = dynamic_cast<ResultLine *>(chosen); line && line->onTap)
+        line->onTap();
 }
 
 ModalProducts *ModalProducts::open(AppContext &context)

@@ -97,6 +97,8 @@ public:
     // and a tap on the line (at once).
     void addPressed(const Item &item);
     void lineTapped(const Item &item);
+    // Enter: the result line that has the focus, or else the first one, as if tapped.
+    void tapLine();
 
 private:
     void textChanged(const QString &text);

@@ -83,6 +83,8 @@ void ModalProfessional::buildTiles()
     for (const Professional &p : m_all) {
         auto *tile = new TapFrame(m_tilesHost);
         tile->setObjectName(QStringLiteral("tile"));
+        tile->setKeyboardTap(p.name.value_or(QString()));
+        tile->setStyleSheet(QStringLiteral("#tile:focus { background: #E3F2FD; border-radius: 6px; }"));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setFixedWidth(width);
         auto *column = new QVBoxLayout(tile);

@@ -97,7 +97,9 @@ QWidget *QuickPickGrid::makeSearchCard()
     card->setCursor(Qt::PointingHandCursor);
     connect(card, &TapFrame::tapped, this, &QuickPickGrid::searchRequested);
     card->setObjectName(QStringLiteral("searchCard"));
-    card->setStyleSheet(QStringLiteral("#searchCard { background: white; border: 1px solid #BDBDBD; border-radius: 6px; }"));
+    card->setKeyboardTap(QStringLiteral("Pesquisar Item"));
+    card->setStyleSheet(QStringLiteral("#searchCard { background: white; border: 1px solid #BDBDBD; border-radius: 6px; }"
+                                       "#searchCard:focus { border: 2px solid #FFB300; }"));
     auto *layout = new QVBoxLayout(card);
     layout->setSpacing(2);
     auto *icon = new QLabel(card);

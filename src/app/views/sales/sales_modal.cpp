@@ -15,6 +15,7 @@
 #include "widgets/alert_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/number_formatter.h"
+#include "widgets/shortcuts.h"
 #include "services/api_service.h"
 #include "services/text_forms.h"
 
@@ -39,6 +40,7 @@ namespace {
 const QString kCash = QStringLiteral("Dinheiro");
 const QString kCard = QStringLiteral("Cartão de Crédito");
 constexpr int kMethodsPerRow = 3;
+constexpr int kMethodKeys = 11; // F1 to F11
 constexpr int kNameColumn = 20;
 
 // What the amount field holds for a value: two decimals, a decimal comma, no grouping.
@@ -77,8 +79,35 @@ SalesModal::SalesModal(AppContext &context, std::function<void()> onComplete, Sa
     m_amountText = fieldText(m_ledger.leftToPay());
     buildLayout();
     refresh();
+    installKeys();
     fetchPaymentMethods();
     setFocusProxy(m_amount);
+}
+
+void SalesModal::installKeys()
+{
+    // The methods take the function keys in their order on screen; F12 stays for the sheet.
+    QList<Shortcut> keys;
+    for (int i = 0; i < m_methodButtons.size() && i < kMethodKeys; ++i) {
+        QPointer<QPushButton> button = m_methodButtons.at(i);
+        keys.append({methodKey(i), button->text(), [button] {
+                         if (button && button->isEnabled())
+                             button->click();
+                     }});
+    }
+    keys.append({QKeyCombination(Qt::Key_Return), QStringLiteral("Finalizar venda"), [this] {
+                     if (m_finish->isEnabled())
+                         finalizeSale();
+                 }});
+    keys.append({QKeyCombination(Qt::Key_F6), QStringLiteral("Desconto geral"), [this] { openGeneralDiscount(); }});
+    keys.append({QKeyCombination(Qt::Key_Escape), QStringLiteral("Cancelar"), [this] { reject(); }});
+    keys.append(sheetShortcut(this, QKeyCombination(Qt::Key_F12)));
+    ShortcutTable::install(this, std::move(keys));
+}
+
+QKeyCombination SalesModal::methodKey(int index)
+{
+    return QKeyCombination(Qt::Key(Qt::Key_F1 + index));
 }
 
 SalesModal::~SalesModal() = default;
@@ -255,9 +284,36 @@ void SalesModal::rebuildMethods()
         button->setAutoDefault(false);
         theme::setVariant(button, "raised");
         connect(button, &QPushButton::clicked, this, [this, method] { pressMethod(method); });
+        if (i < kMethodKeys) {
+            // The key of the method, small in the button's corner.
+            const QString keyText = ShortcutTable::keyText(methodKey(i));
+            auto *keyLabel = new QLabel(keyText, button);
+            keyLabel->setObjectName(QStringLiteral("methodKey"));
+            keyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+            keyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 190); background: transparent; font-size: 8pt; font-weight: 600;"));
+            keyLabel->move(6, 3);
+            button->setAccessibleDescription(QStringLiteral("Tecla ") + keyText);
+        }
         m_methodGrid->addWidget(button, i / kMethodsPerRow, i % kMethodsPerRow);
         m_methodButtons << button;
     }
+    installKeys();
+    orderTabs();
+}
+
+void SalesModal::orderTabs()
+{
+    // Reading order: the amount and the methods on the left, then the payments and the summary
+    // on the right, then the buttons. Controls made after the screen opened would otherwise
+    // come last.
+    QList<QWidget *> order{m_amount};
+    for (QPushButton *b : std::as_const(m_methodButtons))
+        order << b;
+    for (QToolButton *b : std::as_const(m_removeButtons))
+        order << b;
+    order << m_discountEdit << m_cancel << m_finish;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void SalesModal::rebuildLines()
@@ -297,6 +353,7 @@ void SalesModal::rebuildLines()
         m_removeButtons << bin;
     }
     m_linesLayout->addStretch();
+    orderTabs();
 }
 
 std::optional<Money> SalesModal::typedAmount() const

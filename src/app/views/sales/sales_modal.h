@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyCombination>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -38,7 +39,9 @@ struct PaymentDetails;
 //
 // The arithmetic is the payment ledger's, in whole cents; its totals come from the cart once,
 // when the screen opens, and the cart stays as it is while the screen is open (the sale screen
-// freezes it). A press on a method takes one payment: a second press of the same button within
+// freezes it). The method buttons take F1 and on in their order on screen, Enter is
+// "Finalizar venda" once the sale is settled, F6 the general discount, Escape "Cancelar" and
+// F12 lists the keys. A press on a method takes one payment: a second press of the same button within
 // a double-click's time is not another payment. Closing the screen (Escape, "Cancelar", a tap
 // outside) asks first when a payment or a general discount would be thrown away.
 class SalesModal : public QDialog
@@ -78,6 +81,9 @@ public:
     // "Finalizar venda".
     void finalizeSale();
 
+    // The key of the method button at this position on screen (F1, F2, ...).
+    static QKeyCombination methodKey(int index);
+
     // Whether a method button may take the amount typed now.
     bool methodEnabled(const Payment &method) const;
 
@@ -103,6 +109,8 @@ protected:
 
 private:
     void buildLayout();
+    // The keys of the screen: F1 and on for the methods, Enter, F6, Escape and F12 for the sheet.
+    void installKeys();
     void pressMethod(const Payment &method);
     void takePayment(const Payment &method, Money amount, const PaymentDetails *card);
     std::optional<Money> typedAmount() const;
@@ -112,6 +120,7 @@ private:
     void selectAmountLater();
     void rebuildMethods();
     void rebuildLines();
+    void orderTabs();
     void refresh();
 
     AppContext &m_context;

@@ -9,6 +9,7 @@
 #include "views/cashier/position_modal.h"
 #include "views/sales/card_item.h"
 #include "views/sales/cart_table.h"
+#include "views/sales/code_area.h"
 #include "views/sales/combo_detail.h"
 #include "views/sales/discount.h"
 #include "views/sales/modal_customers.h"
@@ -110,9 +111,67 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     showPeople();
     updateTotals();
 
+    installKeys();
+    // The keyboard starts on the cart.
+    m_table->setFocus();
+
     fetchProducts();
     checkCashier();
     s_current = this;
+}
+
+void SalesPage::installKeys()
+{
+    auto key = [](Qt::Key k) { return QKeyCombination(k); };
+    const auto changeable = [](const CartRow &r) { return !r.weightScale; };
+    const auto discountable = [](const CartRow &r) { return !r.isCombo(); };
+    ShortcutTable::install(this, {
+        sheetShortcut(this),
+        {key(Qt::Key_F2), QStringLiteral("Pesquisar produto"), [this] { openProductSearch(); }},
+        {key(Qt::Key_F3), QStringLiteral("Alterar cliente"), [this] { openCustomerPicker(); }},
+        {key(Qt::Key_F4), QStringLiteral("Alterar profissional"), [this] { openProfessionalPicker(); }},
+        {key(Qt::Key_F5), QStringLiteral("Inserir código"), [this] { m_codeArea->askForCode(); }},
+        {key(Qt::Key_F6), QStringLiteral("Desconto do item selecionado"), [this, discountable] {
+             if (const std::optional<int> row = selectedRow(discountable))
+                 openItemDiscount(*row);
+         }},
+        {key(Qt::Key_F8), QStringLiteral("Posição do caixa"), [this] { showCashierPosition(); }},
+        {key(Qt::Key_F9), QStringLiteral("Realizar pagamento"), [this] {
+             if (m_paymentButton->isEnabled())
+                 requestPayment();
+         }},
+        {key(Qt::Key_Up), QStringLiteral("Selecionar o item anterior"), [this] { m_table->moveSelection(-1); }},
+        {key(Qt::Key_Down), QStringLiteral("Selecionar o próximo item"), [this] { m_table->moveSelection(1); }},
+        {key(Qt::Key_Plus), QStringLiteral("Aumentar a quantidade do item selecionado"), [this, changeable] {
+             if (const std::optional<int> row = selectedRow(changeable))
+                 increaseQuantity(*row);
+         }},
+        {key(Qt::Key_Minus), QStringLiteral("Diminuir a quantidade do item selecionado"), [this, changeable] {
+             if (const std::optional<int> row = selectedRow(changeable))
+                 decreaseQuantity(*row);
+         }},
+        {key(Qt::Key_Delete), QStringLiteral("Remover o item selecionado"), [this] {
+             if (const std::optional<int> row = selectedRow())
+                 confirmRemoveRow(*row);
+         }},
+    });
+}
+
+const QList<Shortcut> &SalesPage::keys() const
+{
+    return ShortcutTable::of(this)->keys();
+}
+
+std::optional<int> SalesPage::selectedRow(const std::function<bool(const CartRow &)> &usable)
+{
+    const int row = m_table->selectedCartRow();
+    if (row < 0 || row >= m_cart->count())
+        return std::nullopt;
+    // The row a key acts on is in view.
+    m_table->selectCartRow(row);
+    if (usable && !usable(m_cart->row(row)))
+        return std::nullopt;
+    return row;
 }
 
 SalesPage::~SalesPage() = default;

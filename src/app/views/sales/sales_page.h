@@ -3,6 +3,7 @@
 #include "models/check_cashier.h"
 #include "models/item.h"
 #include "models/money.h"
+#include "widgets/shortcuts.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -27,6 +28,8 @@ namespace brisqa {
 struct AppContext;
 class CartTable;
 class CashierController;
+struct CartRow;
+class CodeArea;
 class OpenCashModal;
 class PeoplePanel;
 class QuickPickGrid;
@@ -92,6 +95,9 @@ public:
     // The text of the "Campos Vazios" dialog for the current state ("" when nothing is missing).
     QString missingFieldsMessage() const;
 
+    // The keys of the screen (F1 lists them); they act on the cart's selected row.
+    const QList<Shortcut> &keys() const;
+
     QPushButton *paymentButton() const { return m_paymentButton; }
     QWidget *quickPickGrid() const;
     QTableWidget *cartTable() const;
@@ -146,6 +152,9 @@ private:
     void updateTotals();
     void showPeople();
     void offerOpenCashier();
+    void installKeys();
+    // The cart's selected row, scrolled into view, when a row is selected and `usable` takes it.
+    std::optional<int> selectedRow(const std::function<bool(const CartRow &)> &usable = {});
 
     void addPendingService();
 
@@ -158,6 +167,7 @@ private:
     QuickPickGrid *m_grid = nullptr;
     QScrollArea *m_gridScroll = nullptr;
     CartTable *m_table = nullptr;
+    CodeArea *m_codeArea = nullptr;
     PeoplePanel *m_people = nullptr;
     QLabel *m_subtotal = nullptr;
     QLabel *m_discount = nullptr;

@@ -98,7 +98,8 @@ QWidget *SalesPage::createCodeArea()
                 guard->takeCode(code);
         });
     };
-    return new CodeArea(lookUp, openCodeDialog, this);
+    m_codeArea = new CodeArea(lookUp, openCodeDialog, this);
+    return m_codeArea;
 }
 
 void SalesPage::fetchProductBarCode(qint64 code)
