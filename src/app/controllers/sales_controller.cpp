@@ -1,6 +1,7 @@
 #include "controllers/sales_controller.h"
 
 #include "controllers/cfe_cancellation.h"
+#include "controllers/receipt_printing.h"
 
 #include "shell/app_context.h"
 #include "routes/detached_flow.h"
@@ -63,6 +64,8 @@ QCoro::Task<bool> SalesController::create(Submission sale)
             co_return ok;
         if (ok) {
             setSaleState(SaleState::Recorded);
+            if (sale.paidInCash && ctx.settings.cashDrawer)
+                openCashDrawer(ctx); // its outcome goes to the message bar; the sale goes on
             showCompletion(ctx.store.idXml());
             co_return true;
         }

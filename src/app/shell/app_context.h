@@ -1,11 +1,13 @@
 #pragma once
 
+#include "printing/receipt_sink.h"
 #include "services/settings.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace brisqa {
 
@@ -27,8 +29,10 @@ struct AppContext {
     // the copies of fiscal XML in the per-user application-data folder.
     QString satLibraryFolder;
     QString fiscalCopiesFolder;
-    // The receipt printer's queue.
-    QString receiptPrinter = QStringLiteral("PRINTER_BRISQA");
+    // The receipt printer's queue, or Settings::previewPrinter for the on-screen preview.
+    QString receiptPrinter = settings.printer;
+    // The last document printed in this run (its bytes and sale), for "REIMPRIMIR".
+    std::optional<PrintJob> lastPrinted;
 };
 
 } // namespace brisqa

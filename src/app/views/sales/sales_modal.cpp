@@ -476,6 +476,8 @@ void SalesModal::finalizeSale()
     sale.payments = payments();
     sale.saleItems = m_cart->saleItemElements();
     sale.saleKey = m_cart->saleKeyForSubmission();
+    for (const LedgerPayment &p : m_ledger.payments())
+        sale.paidInCash = sale.paidInCash || p.isCash();
     // The sale outlives this screen: its controller goes to the navigator until the sale is
     // settled.
     startDetachedFlow(m_context.navigator, m_controller,
