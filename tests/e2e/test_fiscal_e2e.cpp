@@ -400,9 +400,8 @@ private slots:
         QTest::mouseClick(preview->findChild<QPushButton *>(QStringLiteral("savePdf")), Qt::LeftButton);
         QFileDialog *folder = preview->folderDialog();
         QVERIFY(folder && folder->isVisible());
-        folder->setDirectory(out.path());
-        folder->selectFile(out.path());
-        static_cast<QDialog *>(folder)->accept(); // QFileDialog::accept through the public slot
+        emit folder->fileSelected(out.path()); // the operator's choice of folder
+        folder->close();
         const QString pdf = out.filePath(QStringLiteral("venda-%1-cfe.pdf").arg(*saleId));
         QVERIFY(QFileInfo::exists(pdf));
         QVERIFY(rig.messages.contains(QStringLiteral("PDF salvo em ") + QDir::toNativeSeparators(pdf)));

@@ -1,5 +1,6 @@
 // Reading ESC/POS back into paper: every document the layouts make reads back as the lines they
 // laid out, QR codes as libqrencode draws them, and bytes nobody should send as visible markers.
+#include "escpos_reading.h"
 #include "printing/escpos/escpos_reader.h"
 #include "printing/escpos/fiscal_document.h"
 #include "printing/escpos/receipt_layout.h"
@@ -16,15 +17,8 @@ using namespace brisqa::escpos;
 
 namespace {
 
-const QDateTime printedAt(QDate(2026, 3, 5), QTime(14, 7, 9));
-
-QString fixture(const QString &relative)
-{
-    QFile f(QString::fromUtf8(testpaths::fixturesDir) + u'/' + relative);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(relative));
-    return QString::fromUtf8(f.readAll());
-}
+using testing::fixture;
+using testing::printedAt;
 
 // The lines of the paper without the QR symbols' modules (the layout lays out only the data).
 QList<PaperLine> withoutModules(QList<PaperLine> lines)

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brisqa {
 
 namespace {
@@ -25,6 +27,7 @@ constexpr double kPaperMm = 80.0;
 constexpr double kMarginMm = 4.0;
 // Grey around the paper on screen.
 constexpr int kPaperBorder = 16;
+constexpr int kShownHeight = 560;
 
 double dotsToMm(int dots)
 {
@@ -64,6 +67,8 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(PrintJob job, QWidget *parent)
     scroll->setWidget(paperLabel);
     scroll->setAlignment(Qt::AlignHCenter);
     scroll->setMinimumWidth(framed.width() + 24);
+    // Most of an extract at a glance; the rest scrolls.
+    scroll->setMinimumHeight(std::min(framed.height() + 4, kShownHeight));
     layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
