@@ -11,21 +11,37 @@ namespace {
 using escpos::PaperLine;
 using escpos::TextRun;
 
-// Font A: a monospaced face whose advance is stretched to the printer's 12 dots in a 24-dot cell.
-QFont fontA(bool bold)
+// Font A: a monospaced face whose advance is stretched to the printer's 12 dots, and where its
+// base line sits in the 24-dot cell. Made once: fonts and their metrics are costly to make.
+struct FontA
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(20);
-    font.setBold(bold);
-    const qreal advance = QFontMetricsF(font).horizontalAdvance(u'M');
-    if (advance > 0)
-        font.setStretch(qBound(1, qRound(100.0 * escpos::charDots / advance), 4000));
-    return font;
+    QFont font;
+    qreal baseline = 0;
+
+    explicit FontA(bool bold)
+        : font(QStringLiteral("DejaVu Sans Mono"))
+    {
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(20);
+        font.setBold(bold);
+        const qreal advance = QFontMetricsF(font).horizontalAdvance(u'M');
+        if (advance > 0)
+            font.setStretch(qBound(1, qRound(100.0 * escpos::charDots / advance), 4000));
+        const QFontMetricsF metrics(font);
+        baseline = (escpos::charHeightDots - metrics.height()) / 2 + metrics.ascent();
+    }
+};
+
+const FontA &fontA(bool bold)
+{
+    static const FontA regular(false);
+    static const FontA emphasised(true);
+    return bold ? emphasised : regular;
 }
 
-void paintRun(QPainter &p, const TextRun &run, int left, int top, int lineHeight, const QFont &font)
+void paintRun(QPainter &p, const TextRun &run, int left, int top, int lineHeight)
 {
+    const FontA &font = fontA(run.bold && !run.marker);
     const int cellHeight = escpos::charHeightDots * run.height;
     const int width = static_cast<int>(run.text.size()) * escpos::charDots * run.width;
     // Characters sit on the line's base: a taller run rises above its neighbours.
@@ -36,12 +52,16 @@ void paintRun(QPainter &p, const TextRun &run, int left, int top, int lineHeight
     } else {
         p.setPen(Qt::black);
     }
+    p.setFont(font.font);
+    if (run.width == 1 && run.height == 1) {
+        p.drawText(QPointF(left + run.x, y + font.baseline), run.text);
+        return;
+    }
+    // Double width and height: the printer's characters scaled up.
     p.save();
     p.translate(left + run.x, y);
     p.scale(run.width, run.height);
-    p.setFont(font);
-    p.drawText(QRectF(0, 0, run.text.size() * escpos::charDots, escpos::charHeightDots),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, run.text);
+    p.drawText(QPointF(0, font.baseline), run.text);
     p.restore();
 }
 
@@ -49,8 +69,6 @@ void paintRun(QPainter &p, const TextRun &run, int left, int top, int lineHeight
 
 void paintPaper(QPainter &p, const escpos::Paper &paper)
 {
-    const QFont regular = fontA(false);
-    const QFont bold = fontA(true);
     int top = 0;
     for (const PaperLine &line : paper.lines) {
         const int height = line.heightDots();
@@ -58,14 +76,19 @@ void paintPaper(QPainter &p, const escpos::Paper &paper)
         switch (line.kind) {
         case PaperLine::Kind::Text:
             for (const TextRun &run : line.runs)
-                paintRun(p, run, left, top, height, run.bold && !run.marker ? bold : regular);
+                paintRun(p, run, left, top, height);
             break;
         case PaperLine::Kind::Qr: {
-            const int m = line.qr.moduleDots;
-            for (int r = 0; r < line.qr.size; ++r)
-                for (int c = 0; c < line.qr.size; ++c)
-                    if (line.qr.dark(r, c))
-                        p.fillRect(QRect(left + c * m, top + r * m, m, m), Qt::black);
+            // One pixel a module, scaled up without smoothing: square modules, one draw.
+            const int size = line.qr.size;
+            QImage modules(size, size, QImage::Format_Grayscale8);
+            for (int r = 0; r < size; ++r) {
+                uchar *row = modules.scanLine(r);
+                for (int c = 0; c < size; ++c)
+                    row[c] = line.qr.dark(r, c) ? 0 : 255;
+            }
+            const int side = size * line.qr.moduleDots;
+            p.drawImage(QRect(left, top, side, side), modules);
             break;
         }
         case PaperLine::Kind::Cut: {
