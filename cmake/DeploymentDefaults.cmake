@@ -13,3 +13,5 @@ set(BRISQA_SAT_SIGN_AC_TEST "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT" CACH
 set(BRISQA_SAT_EMITTER_CNPJ_TEST "08723218000186" CACHE STRING "sat_emitter_cnpj_test: 14 digits")
 set(BRISQA_SAT_EMITTER_IE_TEST "149626224113" CACHE STRING "sat_emitter_ie_test: 12 digits")
 set(BRISQA_SAT_EMITTER_NAME_TEST "NOME DA SUA EMPRESA" CACHE STRING "sat_emitter_name_test: emitter name on the test receipt")
+set(BRISQA_PRINTER "PRINTER_BRISQA" CACHE STRING "printer: queue of the receipt printer, or preview to show every document on screen")
+set(BRISQA_CASH_DRAWER "true" CACHE STRING "cash_drawer: true to open the cash drawer after a cash sale")

@@ -53,6 +53,8 @@ struct ServedClient {
         s.serviceBaseAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
         s.postcodeBaseAddress = s.serviceBaseAddress; // the sandbox answers the postcode look-ups too
         s.requestTimeoutSeconds = 30;
+        // No counter hardware: a cash sale sends no drawer pulse to a spooler outside the test.
+        s.cashDrawer = false;
         return s;
     }
 

@@ -3,7 +3,9 @@
 // sandbox and printed; a report the sandbox refuses; and a SAT that refuses or takes its time.
 #include "sandbox/sandbox_fixture.h"
 
+#include "controllers/receipt_printing.h"
 #include "controllers/sales_controller.h"
+#include "app/views/shell_rig.h"
 #include "core/printing/escpos_reading.h"
 #include "printing/escpos/fiscal_document.h"
 #include "printing/escpos/receipt_layout.h"
@@ -21,12 +23,16 @@
 #include "support/cups_queue.h"
 #include "support/scratch_settings.h"
 #include "support/task_outcome.h"
+#include "views/printing/receipt_preview_dialog.h"
 #include "views/sales/sales_modal.h"
 #include "views/sales/sales_page.h"
 #include "widgets/busy_card.h"
 #include "widgets/message_dialog.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,6 +49,8 @@ namespace {
 
 constexpr qint64 kSaoPaulo = 1;
 constexpr qint64 kRio = 2;
+// ESC p 0 13 125: the cash drawer's pulse, 26 ms on, 250 ms off.
+const QByteArray kDrawerPulse("\x1B\x70\x00\x0D\x7D", 5);
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject
@@ -134,6 +142,27 @@ struct FiscalRig {
     {
         startDetachedFlow(root.navigator(), new SalesController(context),
                           [saleId](SalesController *c) { return c->emitNfe(saleId); });
+    }
+
+    // A sale of one unit of `product` paid on the screens with `method`; the sale screen it
+    // was made on (nullptr when the payment could not be finished).
+    SalesPage *payOnScreens(const Product &p, const QString &method)
+    {
+        auto *page = new SalesPage(context);
+        root.navigator()->replaceAll(page);
+        if (!QTest::qWaitFor([page] { return page->cashierCheckId().value_or(-1) > 0; }, 10000))
+            return nullptr;
+        page->cart()->addRow(*p.name, Quantity::units(1), *Money::fromDecimalText(*p.price), *p.id,
+                             QStringLiteral("Product"), Quantity::fromDouble(p.available.value_or(1)), false);
+        page->openPayment();
+        auto *modal = qobject_cast<SalesModal *>(root.navigator()->top());
+        if (!modal || !QTest::qWaitFor([&] { return modal->methodButton(method) != nullptr; }, 10000))
+            return nullptr;
+        QTest::mouseClick(modal->methodButton(method), Qt::LeftButton);
+        if (!modal->finishButton()->isEnabled())
+            return nullptr;
+        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        return page;
     }
 
     bool waitForMessage(const QString &text, int timeoutMs = 20000)
@@ -298,18 +327,11 @@ private slots:
         QVERIFY(products.ok() && !products.value->isEmpty());
         const Product &p = products.value->first();
 
-        auto *page = new SalesPage(rig.context);
-        rig.root.navigator()->replaceAll(page);
-        QVERIFY(QTest::qWaitFor([page] { return page->cashierCheckId().value_or(-1) > 0; }, 10000));
-        page->cart()->addRow(*p.name, Quantity::units(1), *Money::fromDecimalText(*p.price), *p.id,
-                             QStringLiteral("Product"), Quantity::fromDouble(p.available.value_or(1)), false);
-        page->openPayment();
-        auto *modal = qobject_cast<SalesModal *>(rig.root.navigator()->top());
-        QVERIFY(modal);
-        QVERIFY(QTest::qWaitFor([modal] { return modal->methodButton(QStringLiteral("Dinheiro")) != nullptr; }, 10000));
-        QTest::mouseClick(modal->methodButton(QStringLiteral("Dinheiro")), Qt::LeftButton);
-        QVERIFY(modal->finishButton()->isEnabled());
-        QTest::mouseClick(modal->finishButton(), Qt::LeftButton);
+        SalesPage *page = rig.payOnScreens(p, QStringLiteral("Dinheiro"));
+        QVERIFY(page);
+        // Paid in cash: the drawer opens once the sale is recorded, its pulse the first job.
+        QVERIFY(rig.waitForMessage(QStringLiteral("Gaveta aberta")));
+        QCOMPARE(rig.queue.nextJob(), kDrawerPulse);
 
         QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
         const std::optional<qint64> saleId = rig.store.idXml();
@@ -318,6 +340,97 @@ private slots:
         const auto sale = outcomeOf(rig.api.getSale(*saleId));
         QVERIFY(sale.ok() && sale.value->accessKey && sale.value->accessKey->size() == 44);
         QVERIFY(QTest::qWaitFor([&] { return SalesPage::current() && SalesPage::current() != page; }, 10000));
+    }
+
+    // Paid by card only: the extract is the one job, the drawer stays shut.
+    void cardSaleLeavesTheDrawerShut()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        QVERIFY(rig.recordSale()); // opens the cashier
+        const auto products = outcomeOf(rig.api.getProducts());
+        QVERIFY(products.ok() && !products.value->isEmpty());
+        QVERIFY(rig.payOnScreens(products.value->first(), QStringLiteral("Cartão de Débito")));
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        rig.checkPrinted(rig.keptCoupon(*rig.store.idXml()));
+        QCOMPARE(rig.queue.nextJob(1500), QByteArray());
+        QVERIFY(!rig.messages.contains(QStringLiteral("Gaveta aberta")));
+    }
+
+    // The preview printer: the issued CF-e's extract on screen as the printer would print it,
+    // its PDF copy, the reprint of it, and the drawer that needs no printer.
+    void previewShowsTheExtract()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        rig.context.receiptPrinter = QString::fromLatin1(Settings::previewPrinter);
+        QVERIFY(!QCoro::waitFor(reprintLastDocument(rig.context)));
+        QVERIFY(rig.messages.contains(QStringLiteral("Nenhum documento impresso")));
+
+        const std::optional<qint64> saleId = rig.recordSale();
+        QVERIFY(saleId);
+        rig.issue(*saleId);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        auto *preview = qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top());
+        QVERIFY(preview);
+        render(preview, "receipt_preview");
+        QCOMPARE(preview->job().saleId, *saleId);
+        QCOMPARE(preview->job().document, QStringLiteral("cfe"));
+
+        // The paper is the extract its layout lays out from the kept coupon, line for line.
+        const auto view = PrinterController::parseXml(rig.keptCoupon(*saleId));
+        QVERIFY(view);
+        QDateTime moment;
+        QList<escpos::PaperLine> read = preview->paper().lines;
+        for (escpos::PaperLine &line : read) {
+            for (const escpos::TextRun &run : line.runs)
+                if (run.text.startsWith(QStringLiteral("Data: ")))
+                    moment = QDateTime::fromString(run.text.mid(6), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            line.qr.size = 0;
+            line.qr.modules.clear();
+        }
+        QVERIFY(moment.isValid());
+        QList<escpos::PaperLine> laid;
+        QCOMPARE(preview->job().bytes, escpos::fiscalDocument(*view, moment, &laid));
+        QVERIFY(read == laid);
+
+        // "Salvar PDF" into a folder picked without blocking: the PDF's text holds the key.
+        QTemporaryDir out;
+        QTest::mouseClick(preview->findChild<QPushButton *>(QStringLiteral("savePdf")), Qt::LeftButton);
+        QFileDialog *folder = preview->folderDialog();
+        QVERIFY(folder && folder->isVisible());
+        emit folder->fileSelected(out.path()); // the operator's choice of folder
+        folder->close();
+        const QString pdf = out.filePath(QStringLiteral("venda-%1-cfe.pdf").arg(*saleId));
+        QVERIFY(QFileInfo::exists(pdf));
+        QVERIFY(rig.messages.contains(QStringLiteral("PDF salvo em ") + QDir::toNativeSeparators(pdf)));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(10000));
+        QCOMPARE(text.exitCode(), 0);
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(QString(words).remove(QRegularExpression(QStringLiteral("\\s"))).contains(view->accessKey), qPrintable(words));
+        QVERIFY(words.contains(QStringLiteral("CHAVE DE ACESSO DA NOTA FISCAL")));
+
+        // "REIMPRIMIR": the same bytes again.
+        preview->accept();
+        QVERIFY(QCoro::waitFor(reprintLastDocument(rig.context)));
+        auto *again = qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top());
+        QVERIFY(again && again != preview);
+        QCOMPARE(again->job().bytes, preview->job().bytes);
+        QCOMPARE(again->job().saleId, *saleId);
+
+        // The drawer with the preview printer: said, nothing sent; a printer that is not there
+        // gives its own error and no "Gaveta aberta".
+        rig.messages.clear();
+        QVERIFY(QCoro::waitFor(openCashDrawer(rig.context)));
+        QCOMPARE(rig.messages, QStringList{QStringLiteral("Gaveta aberta")});
+        rig.messages.clear();
+        rig.context.receiptPrinter = QStringLiteral("BRISQA_NO_SUCH_QUEUE");
+        QVERIFY(!QCoro::waitFor(openCashDrawer(rig.context)));
+        QCOMPARE(rig.messages.size(), 1);
+        QVERIFY2(rig.messages.first().contains(QStringLiteral("error")), qPrintable(rig.messages.first()));
     }
 
     // The receipt without fiscal value of a recorded sale, as its layout makes it.

@@ -1,6 +1,7 @@
 #include "controllers/sales_controller.h"
 
 #include "controllers/cfe_cancellation.h"
+#include "controllers/receipt_printing.h"
 
 #include "shell/app_context.h"
 #include "routes/detached_flow.h"
@@ -87,11 +88,16 @@ QCoro::Task<bool> SalesController::create(Submission sale)
     }
     if (ok) {
         setSaleState(SaleState::Recorded);
+        if (sale.paidInCash && ctx.settings.cashDrawer)
+            openCashDrawer(ctx); // its outcome goes to the message bar; the sale goes on
         showCompletion(ctx.store.idXml());
         co_return true;
     }
     if (!answered && queueSale(sale)) {
         setSaleState(SaleState::Queued);
+        // The cash was taken all the same: it goes into the drawer.
+        if (sale.paidInCash && ctx.settings.cashDrawer)
+            openCashDrawer(ctx);
         co_await completeQueued(sale);
         co_return false;
     }

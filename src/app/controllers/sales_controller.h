@@ -50,6 +50,8 @@ public:
         // The sale as its CF-e is composed from what the sale screen holds (localSale): what a
         // queued sale of a company in "SP" is issued from at once.
         std::optional<Sale> fiscalSale;
+        // Some of it paid in cash: the cash drawer opens once the sale is recorded.
+        bool paidInCash = false;
     };
 
     explicit SalesController(AppContext &context, QObject *parent = nullptr);
@@ -119,7 +121,9 @@ private:
     // Reports an issued CF-e to the service (saying whether it was synchronised), then prints it.
     QCoro::Task<> reportAndPrint(Sale sale);
     // One print on the receipt printer behind a busy card, its outcome in the message bar.
-    QCoro::Task<> printDocument(QString busyText, std::function<QCoro::Task<>(PrinterController &)> print);
+    // The document goes to the receipt printer as the deployment sets it (receipt_printing.h).
+    QCoro::Task<> printDocument(QString busyText, qint64 saleId,
+                                std::function<QCoro::Task<>(PrinterController &)> print);
     void showCompletion(std::optional<qint64> saleId);
     // The outcome of a call on a recorded sale: the success card, which steps back after two
     // seconds, or the message dialog with `failure`.

@@ -1,5 +1,6 @@
 #include "controllers/sales_controller.h"
 
+#include "controllers/receipt_printing.h"
 #include "printing/escpos/print_error.h"
 #include "printing/printer_controller.h"
 #include "routes/navigator.h"
@@ -371,10 +372,11 @@ QCoro::Task<> SalesController::printCfe(Sale sale)
     std::function<QCoro::Task<>(PrinterController &)> job = [view = *view](PrinterController &printer) {
         return printer.printNFE(view);
     };
-    co_await printDocument(QStringLiteral("Imprimindo Cupom Fiscal..."), std::move(job));
+    co_await printDocument(QStringLiteral("Imprimindo Cupom Fiscal..."), sale.id.value_or(0), std::move(job));
 }
 
-QCoro::Task<> SalesController::printDocument(QString busyText, std::function<QCoro::Task<>(PrinterController &)> print)
+QCoro::Task<> SalesController::printDocument(QString busyText, qint64 saleId,
+                                             std::function<QCoro::Task<>(PrinterController &)> print)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
@@ -384,7 +386,7 @@ QCoro::Task<> SalesController::printDocument(QString busyText, std::function<QCo
         PrinterController printer([self](const QString &text) {
             if (self)
                 self->showMessage(text);
-        }, ctx.receiptPrinter.toStdString());
+        }, receiptSink(ctx), saleId);
         co_await print(printer);
     } catch (const PrintError &e) {
         failure = e.displayText();
@@ -414,7 +416,7 @@ QCoro::Task<> SalesController::printCupom(qint64 saleId)
     std::function<QCoro::Task<>(PrinterController &)> job = [receipt](PrinterController &printer) {
         return printer.printCustomLayout(receipt);
     };
-    co_await printDocument(QStringLiteral("Imprimindo recibo..."), std::move(job));
+    co_await printDocument(QStringLiteral("Imprimindo recibo..."), saleId, std::move(job));
 }
 
 } // namespace brisqa

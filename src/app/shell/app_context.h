@@ -1,11 +1,13 @@
 #pragma once
 
+#include "printing/receipt_sink.h"
 #include "services/settings.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace brisqa {
 
@@ -32,8 +34,10 @@ struct AppContext {
     // Where the queues of sales still to be sent are kept. Empty: the per-user
     // application-data folder.
     QString saleQueueFolder;
-    // The receipt printer's queue.
-    QString receiptPrinter = QStringLiteral("PRINTER_BRISQA");
+    // The receipt printer's queue, or Settings::previewPrinter for the on-screen preview.
+    QString receiptPrinter = settings.printer;
+    // The last document printed in this run (its bytes and sale), for "REIMPRIMIR".
+    std::optional<PrintJob> lastPrinted;
 };
 
 } // namespace brisqa

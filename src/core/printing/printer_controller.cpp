@@ -2,26 +2,30 @@
 
 #include "printing/custom_printer.h"
 #include "printing/nota_sem_valor.h"
-#include "printing/escpos/print_error.h"
-#include "services/device_worker.h"
 
 namespace brisqa {
 
 PrinterController::PrinterController(ShowMessage showMessage, std::string printerName)
-    : m_showMessage(std::move(showMessage)), m_printerName(std::move(printerName))
+    : PrinterController(std::move(showMessage), std::make_shared<SpoolerSink>(std::move(printerName)))
+{
+}
+
+PrinterController::PrinterController(ShowMessage showMessage, std::shared_ptr<ReceiptSink> sink, qint64 saleId)
+    : m_showMessage(std::move(showMessage)), m_sink(std::move(sink)), m_saleId(saleId)
 {
 }
 
 QCoro::Task<> PrinterController::printCustomLayout(QVariantMap receipt)
 {
     const QByteArray bytes = co_await CupomPrinter().bufferDanfe(std::move(receipt));
-    co_await print(bytes);
+    co_await print(bytes, QStringLiteral("recibo"));
 }
 
 QCoro::Task<> PrinterController::printNFE(escpos::FiscalDocumentView view)
 {
+    const QString document = view.kind == QLatin1String("CFe") ? QStringLiteral("cfe") : QStringLiteral("nfce");
     const QByteArray bytes = co_await CustomPrinter().bufferDanfe(std::move(view));
-    co_await print(bytes);
+    co_await print(bytes, document);
 }
 
 std::optional<escpos::FiscalDocumentView> PrinterController::parseXml(const QString &xml)
@@ -29,23 +33,9 @@ std::optional<escpos::FiscalDocumentView> PrinterController::parseXml(const QStr
     return escpos::readFiscalDocument(xml);
 }
 
-QCoro::Task<> PrinterController::print(QByteArray bytes)
+QCoro::Task<> PrinterController::print(QByteArray bytes, QString document)
 {
-    // The spooler may take its time (a printer gone to sleep, a busy queue): the job is handed
-    // over on the device thread.
-    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
-    auto job = [bytes, name = m_printerName] {
-        const platform::ByteDocument document{platform::ByteBlock(bytes.begin(), bytes.end())};
-        platform::RawPrinter printer(name);
-        try {
-            return printer.printLines(document);
-        } catch (const platform::SpoolerFailure &failure) {
-            throw SpoolerError(QString::fromStdString(failure.what()));
-        }
-    };
-    const bool printed = co_await DeviceWorker::instance().run(std::move(job));
-    if (!printed)
-        throw PrintError(QStringLiteral("Erro na impresão, tente novamente"));
+    co_await m_sink->deliver(PrintJob{std::move(bytes), m_saleId, std::move(document)});
     if (m_showMessage)
         m_showMessage(QStringLiteral("Cupom impresso com sucesso."));
 }

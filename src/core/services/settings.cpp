@@ -66,6 +66,19 @@ bool isStateTaxId(const QString &text) { return matchesWhole(text, "[0-9]{2,14}"
 bool isSignAc(const QString &text) { return matchesWhole(text, "[^\\r\\n]{1,344}"); }
 bool isEmitterName(const QString &text) { return matchesWhole(text, "[^\\r\\n]{1,60}"); }
 
+// A printer queue name: printable, no path separator, at most 127 characters (CUPS's limit).
+bool isPrinterName(const QString &text) { return matchesWhole(text, "[^\\s/\\\\#,]{1,127}"); }
+
+std::optional<bool> readFlag(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("no"))
+        return false;
+    return std::nullopt;
+}
+
 bool areEmailDomains(const QStringList &domains)
 {
     return domains.size() == 3
@@ -129,6 +142,8 @@ Settings Settings::defaults()
     s.satEmitterCnpjTest = QString::fromUtf8(defaults::satEmitterCnpjTest);
     s.satEmitterIeTest = QString::fromUtf8(defaults::satEmitterIeTest);
     s.satEmitterNameTest = QString::fromUtf8(defaults::satEmitterNameTest);
+    s.printer = QString::fromUtf8(defaults::printer);
+    s.cashDrawer = readFlag(QString::fromUtf8(defaults::cashDrawer)).value_or(true);
     return s;
 }
 
@@ -159,6 +174,7 @@ Settings Settings::fromFile(const QString &iniPath)
         {"sat_emitter_ie_test", &Settings::satEmitterIeTest, isStateTaxId, "a state tax id of 2 to 14 digits"},
         {"sat_emitter_name_test", &Settings::satEmitterNameTest, isEmitterName,
          "a name of 1 to 60 characters on one line"},
+        {"printer", &Settings::printer, isPrinterName, "a printer queue name or preview"},
     };
     for (const TextSetting &t : texts) {
         const QString key = QString::fromLatin1(t.key);
@@ -194,6 +210,13 @@ Settings Settings::fromFile(const QString &iniPath)
                 refuse(iniPath, "request_timeout_seconds", "within 1 to 600 seconds", QString::number(*t.seconds));
             s.requestTimeoutSeconds = *t.seconds;
         }
+    }
+    if (ini.contains(QStringLiteral("cash_drawer"))) {
+        const std::optional<bool> flag = readFlag(textOf(ini.value(QStringLiteral("cash_drawer"))));
+        if (flag)
+            s.cashDrawer = *flag;
+        else
+            refuse(iniPath, "cash_drawer", "true or false", QStringLiteral("the default"));
     }
     ini.endGroup();
     return s;

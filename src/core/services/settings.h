@@ -30,6 +30,13 @@ struct Settings {
     QString satEmitterIeTest;
     QString satEmitterNameTest;
 
+    // The receipt printer: the spooler's queue name, or previewPrinter to show every document on
+    // screen instead. cashDrawer: the drawer opens after a sale paid (in part) in cash.
+    static constexpr const char *previewPrinter = "preview";
+    QString printer = QStringLiteral("PRINTER_BRISQA");
+    bool cashDrawer = true;
+    bool printsToPreview() const { return printer == QLatin1String(previewPrinter); }
+
     // The build-time defaults.
     static Settings defaults();
     // The defaults overridden by the [deployment] section of the given ini file, when it exists.

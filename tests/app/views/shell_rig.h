@@ -31,6 +31,8 @@ struct ShellRig {
         settings = Settings::defaults();
         settings.serviceBaseAddress = server.baseAddress();
         settings.requestTimeoutSeconds = 10;
+        // No counter hardware: a cash sale sends no drawer pulse to a spooler outside the test.
+        settings.cashDrawer = false;
         api = std::make_unique<ApiService>(store, settings);
         context = std::unique_ptr<AppContext>(new AppContext{settings, store, *api, network});
         context->saleQueueFolder = queueDir.path();

@@ -209,12 +209,31 @@ private slots:
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(modal->valueOf(modal->captions().at(i))->text(), values.at(i));
         QVERIFY(modal->button(QStringLiteral("FECHAR CAIXA"))->isEnabled());
+        QVERIFY(!modal->button(QStringLiteral("ABRIR GAVETA"))); // no cash drawer at this counter
         // Two fifths of the window wide.
         QCOMPARE(modal->width(), rig.root->window()->width() * 2 / 5);
         rig.shot("position");
 
         modal->button(QStringLiteral("FECHAR"))->click();
         QTRY_COMPARE(rig.nav()->depth(), 1);
+    }
+
+    // "ABRIR GAVETA" with the preview printer: the bar says the drawer opened, the dialog stays.
+    void drawerOpensFromThePosition()
+    {
+        CashierRig rig;
+        rig.context->settings.cashDrawer = true;
+        rig.context->receiptPrinter = QString::fromLatin1(Settings::previewPrinter);
+        rig.startOnPage();
+        PositionModal *modal = PositionModal::open(*rig.context, {PositionCashier::fromJson(positionJson())},
+                                                   {checkOf(7, "150.5")});
+        QVERIFY(modal);
+        rig.shot("position_drawer");
+        QSignalSpy bar(rig.nav(), &Navigator::messageShown);
+        modal->button(QStringLiteral("ABRIR GAVETA"))->click();
+        QTRY_COMPARE(bar.size(), 1);
+        QCOMPARE(bar.first().first().toString(), QStringLiteral("Gaveta aberta"));
+        QCOMPARE(rig.top<PositionModal>(), modal);
     }
 
     // A figure that is not a number shows "-" and the dialog still opens; without an expected

@@ -16,6 +16,7 @@
 #include "views/sales/open_cash_modal.h"
 #include "views/sales/sales_modal.h"
 #include "views/sales/sales_page.h"
+#include "views/printing/receipt_preview_dialog.h"
 #include "widgets/alert_dialog.h"
 #include "widgets/money_field.h"
 #include "widgets/network_image.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -188,6 +190,33 @@ class SalesPageTest : public QObject
 
 private slots:
     void init() { QTest::qWait(0); }
+
+    // "REIMPRIMIR" (and Ctrl+R): nothing printed yet is said in the bar; then the last
+    // document printed goes to the receipt printer again, here the preview.
+    void reprintOfTheLastDocument()
+    {
+        SaleRig rig;
+        rig.context->receiptPrinter = QString::fromLatin1(Settings::previewPrinter);
+        QVERIFY(rig.open());
+        QSignalSpy bar(rig.nav(), &Navigator::messageShown);
+        rig.root->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.root->window()));
+        QTest::keyClick(rig.root->window(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(bar.size(), 1);
+        QCOMPARE(bar.first().first().toString(), QStringLiteral("Nenhum documento impresso"));
+
+        const QByteArray receipt("\x1B\x61\x31" "RECIBO SEM VALOR FISCAL\n\x1DV0");
+        rig.context->lastPrinted = PrintJob{receipt, 42, QStringLiteral("recibo")};
+        auto *button = rig.page->findChild<QPushButton *>(QStringLiteral("REIMPRIMIR"));
+        QVERIFY(button);
+        button->click();
+        QTRY_VERIFY(rig.top<ReceiptPreviewDialog>());
+        ReceiptPreviewDialog *preview = rig.top<ReceiptPreviewDialog>();
+        QCOMPARE(preview->job().bytes, receipt);
+        QCOMPARE(preview->pdfFileName(), QStringLiteral("venda-42-recibo.pdf"));
+        QCOMPARE(preview->paper().lines.size(), 2); // the text and the cut
+        render(preview, "receipt_reprint");
+    }
 
     void cartRulesThroughTheScreen()
     {

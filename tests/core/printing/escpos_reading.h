@@ -3,13 +3,28 @@
 // Reading ESC/POS back in the tests: golden files written by hand, and the lines of text a
 // document prints.
 
+#include "test_paths.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 namespace brisqa::testing {
+
+// The moment the layout tests print at.
+inline const QDateTime printedAt(QDate(2026, 3, 5), QTime(14, 7, 9));
+
+// The text of a file under tests/fixtures.
+inline QString fixture(const QString &relative)
+{
+    QFile f(QString::fromUtf8(testpaths::fixturesDir) + u'/' + relative);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(relative));
+    return QString::fromUtf8(f.readAll());
+}
 
 // A golden file: hex bytes ("1B 24"), "text" (ISO-8859-1), "text"xN (repeated), and comments
 // from # to the end of the line. Returns an empty array and sets `error` on a bad token.

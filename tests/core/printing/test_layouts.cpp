@@ -14,15 +14,8 @@ using namespace brisqa::escpos;
 
 namespace {
 
-const QDateTime printedAt(QDate(2026, 3, 5), QTime(14, 7, 9));
-
-QString fixture(const QString &relative)
-{
-    QFile f(QString::fromUtf8(testpaths::fixturesDir) + u'/' + relative);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(relative));
-    return QString::fromUtf8(f.readAll());
-}
+using testing::fixture;
+using testing::printedAt;
 
 // Compares with the golden bytes and, on a difference, says where in printed terms.
 bool sameAsGolden(const QByteArray &actual, const QString &goldenName, QString *why)

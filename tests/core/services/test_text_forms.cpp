@@ -40,7 +40,7 @@ QStringList fieldsOf(const Settings &s)
     return {s.serviceBaseAddress, s.updateFeedAddress, s.updatePublicKey, s.postcodeBaseAddress,
             s.defaultProductImage, s.emailDomains.join(QLatin1Char(';')), QString::number(s.requestTimeoutSeconds),
             s.satSoftwareHouseCnpjProduction, s.satSoftwareHouseCnpjTest, s.satSignAcTest, s.satEmitterCnpjTest,
-            s.satEmitterIeTest, s.satEmitterNameTest};
+            s.satEmitterIeTest, s.satEmitterNameTest, s.printer, QVariant(s.cashDrawer).toString()};
 }
 
 } // namespace
@@ -163,6 +163,8 @@ private slots:
         QTest::newRow("name too long") << QByteArray("sat_emitter_name_test") << QByteArray(61, 'N');
         QTest::newRow("domain without @") << QByteArray("email_domains") << QByteArray("\"@a.com;b.com;@c.com\"");
         QTest::newRow("two domains") << QByteArray("email_domains") << QByteArray("\"@a.com;@b.com\"");
+        QTest::newRow("printer with a path") << QByteArray("printer") << QByteArray("../SECRET-Q");
+        QTest::newRow("drawer neither true nor false") << QByteArray("cash_drawer") << QByteArray("SECRET-maybe");
     }
     void malformedSettingKeepsItsDefault()
     {
@@ -184,17 +186,20 @@ private slots:
         const Settings defaults = Settings::fromFile(ini); // missing file: defaults
         QCOMPARE(defaults.satSoftwareHouseCnpjTest, QStringLiteral("16716114000172"));
         QCOMPARE(defaults.requestTimeoutSeconds, 60);
+        QCOMPARE(defaults.printer, QStringLiteral("PRINTER_BRISQA"));
+        QVERIFY(defaults.cashDrawer && !defaults.printsToPreview());
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[deployment]\nservice_base_address=https://api.example.com.br/\n"
                 "postcode_base_address=http://127.0.0.1:9/\nemail_domains=\"@a.com;@b.com;@c.com\"\n"
-                "request_timeout_seconds=5\n");
+                "request_timeout_seconds=5\nprinter=preview\ncash_drawer=false\n");
         f.close();
         const Settings s = Settings::fromFile(ini);
         QCOMPARE(s.serviceBaseAddress, QStringLiteral("https://api.example.com.br"));
         QCOMPARE(s.postcodeBaseAddress, QStringLiteral("http://127.0.0.1:9"));
         QCOMPARE(s.emailDomains, (QStringList{"@a.com", "@b.com", "@c.com"}));
         QCOMPARE(s.requestTimeoutSeconds, 5);
+        QVERIFY(s.printsToPreview() && !s.cashDrawer);
         QCOMPARE(s.satEmitterIeTest, defaults.satEmitterIeTest);
     }
 };

@@ -1,5 +1,6 @@
 #include "views/cashier/position_modal.h"
 
+#include "controllers/receipt_printing.h"
 #include "routes/navigator.h"
 #include "services/api_service.h"
 #include "shell/app_context.h"
@@ -97,7 +98,7 @@ PositionModal::PositionModal(AppContext &context, QList<PositionCashier> positio
     addLine(QStringLiteral("Valor de Fechamento:"), figure(m_position.closing), QString(), true);
 
     layout->addSpacing(8);
-    // Two rows of two: the dialog is only two fifths of the window wide.
+    // Rows of two: the dialog is only two fifths of the window wide.
     auto *buttons = new QGridLayout;
     buttons->setSpacing(8);
     auto add = [this, buttons](const QString &text, const char *name, const char *variant, int at) {
@@ -106,13 +107,22 @@ PositionModal::PositionModal(AppContext &context, QList<PositionCashier> positio
         theme::setVariant(b, variant);
         b->setAutoDefault(false);
         b->setMinimumHeight(36);
-        buttons->addWidget(b, at / 2, at % 2);
+        if (at < 4)
+            buttons->addWidget(b, at / 2, at % 2);
         return b;
     };
+    // With the cash drawer: "ABRIR GAVETA" beside "FECHAR CAIXA", "FECHAR" below across both.
+    const bool drawer = m_context.settings.cashDrawer;
     QPushButton *entries = add(QStringLiteral("LANÇAMENTOS"), "entries", "outlined", 0);
     QPushButton *sales = add(QStringLiteral("VENDAS"), "sales", "outlined", 1);
-    QPushButton *close = add(QStringLiteral("FECHAR CAIXA"), "closeCashier", "success", 2);
-    QPushButton *back = add(QStringLiteral("FECHAR"), "close", "text", 3);
+    if (drawer) {
+        QPushButton *open = add(QStringLiteral("ABRIR GAVETA"), "openDrawer", "outlined", 2);
+        connect(open, &QPushButton::clicked, this, [this] { openCashDrawer(m_context); });
+    }
+    QPushButton *close = add(QStringLiteral("FECHAR CAIXA"), "closeCashier", "success", drawer ? 3 : 2);
+    QPushButton *back = add(QStringLiteral("FECHAR"), "close", "text", drawer ? 4 : 3);
+    if (drawer)
+        buttons->addWidget(back, 2, 0, 1, 2);
     layout->addLayout(buttons);
     connect(entries, &QPushButton::clicked, this, &PositionModal::openEntries);
     connect(sales, &QPushButton::clicked, this, &PositionModal::openSales);

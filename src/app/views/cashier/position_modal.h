@@ -20,7 +20,8 @@ struct AppContext;
 // "POSIÇÃO ATUAL DO CAIXA": the open cashier's figures as the service computed them (the start
 // amount, each payment method's sales, expenses, withdrawals, top-ups, the sales and the
 // expected closing), and the way to its entries, its sales, the change of its start amount and
-// its closing. A figure that is not a number shows "-". The dialog adds nothing up itself.
+// its closing; with a cash drawer (Settings::cashDrawer), "ABRIR GAVETA" opens it. A figure
+// that is not a number shows "-". The dialog adds nothing up itself.
 class PositionModal : public QDialog
 {
     Q_OBJECT

@@ -541,6 +541,8 @@ void SalesModal::finalizeSale()
     for (const LedgerPayment &p : m_ledger.payments())
         paid << LocalPayment{p.methodId, p.amount};
     sale.fiscalSale = localSale(*m_cart, m_catalogue, paid, m_paymentMethods, {sale.total, sale.subtotal, sale.discount});
+    for (const LedgerPayment &p : m_ledger.payments())
+        sale.paidInCash = sale.paidInCash || p.isCash();
     // The sale outlives this screen: its controller goes to the navigator until the sale is
     // settled.
     startDetachedFlow(m_context.navigator, m_controller,

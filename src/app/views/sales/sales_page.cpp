@@ -1,6 +1,7 @@
 #include "views/sales/sales_page.h"
 
 #include "controllers/cashier_controller.h"
+#include "controllers/receipt_printing.h"
 #include "controllers/sales_controller.h"
 #include "models/sale_cart.h"
 #include "shell/app_context.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -249,6 +251,12 @@ QWidget *SalesPage::buildBottomBar()
     button(QStringLiteral("ALTERAR CLIENTE"), [this] { openCustomerPicker(); });
     separator();
     button(QStringLiteral("POSIÇÃO DO CAIXA"), [this] { showCashierPosition(); });
+    separator();
+    // The last document printed in this run, again (Ctrl+R from anywhere on the screen).
+    button(QStringLiteral("REIMPRIMIR"), [this] { reprintLastDocument(m_context); });
+    auto *reprint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    reprint->setContext(Qt::WindowShortcut); // while the sale screen shows in the active window
+    connect(reprint, &QShortcut::activated, this, [this] { reprintLastDocument(m_context); });
     row->addSpacing(12);
     row->addWidget(createCodeArea());
     row->addStretch();

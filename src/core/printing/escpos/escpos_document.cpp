@@ -1,9 +1,11 @@
 #include "printing/escpos/escpos_document.h"
 
 #include "printing/escpos/escpos_encoding.h"
+#include "printing/escpos/paper.h"
 #include "printing/escpos/print_error.h"
 
 #include <cmath>
+#include <utility>
 
 namespace brisqa::escpos {
 
@@ -34,6 +36,52 @@ void appendQrFunction(QByteArray &out, char fn, const QByteArray &parameters)
 }
 
 } // namespace
+
+Document::Document(QList<PaperLine> *laidOut)
+    : m_laidOut(laidOut), m_line(laidOut ? std::make_unique<PaperLine>() : nullptr)
+{
+}
+
+Document::~Document() = default;
+
+void Document::lay(const QByteArray &printed)
+{
+    m_bytes.append(printed);
+    if (!m_line)
+        return;
+    const int advance = charDots * m_style.width;
+    QString rest = QString::fromLatin1(printed);
+    while (!rest.isEmpty()) {
+        // A text past the right edge goes on at the start of the next line, as the printer
+        // wraps it.
+        const int room = (lineDots - m_dot) / advance;
+        if (room <= 0 && m_dot > 0) {
+            m_laidOut->append(std::exchange(*m_line, PaperLine{}));
+            m_dot = 0;
+            continue;
+        }
+        const QString part = rest.left(std::max(room, 1));
+        rest.remove(0, part.size());
+        if (m_line->runs.isEmpty())
+            m_line->justify = m_style.justify;
+        TextRun *last = m_line->runs.isEmpty() ? nullptr : &m_line->runs.last();
+        if (last && last->right() == m_dot && last->bold == m_style.bold && last->width == m_style.width)
+            last->text += part;
+        else
+            m_line->runs.append(TextRun{m_dot, part, m_style.bold, m_style.width, 1, false});
+        m_dot += static_cast<int>(part.size()) * advance;
+    }
+}
+
+void Document::lineFeed()
+{
+    m_bytes.append(LF);
+    if (!m_line)
+        return;
+    m_laidOut->append(*m_line);
+    *m_line = PaperLine{};
+    m_dot = 0;
+}
 
 int Document::capacity(int index, int width, int multiplier)
 {
@@ -66,6 +114,8 @@ void Document::position(double x)
     const int dot = std::max(0, static_cast<int>(std::round(x)));
     m_bytes.append(ESC).append('$');
     appendShort(m_bytes, dot);
+    if (dot < lineDots)
+        m_dot = dot;
 }
 
 void Document::raw(const QByteArray &bytes)
@@ -78,7 +128,8 @@ void Document::textLine(const QString &text, Style style)
     const QByteArray encoded = encodeText(text);
     position(0);
     applyStyle(style);
-    m_bytes.append(encoded).append(LF);
+    lay(encoded);
+    lineFeed();
 }
 
 void Document::ruleLine()
@@ -132,10 +183,10 @@ void Document::row(const QList<Column> &columns)
             }
             position(x);
             applyStyle(c.style);
-            m_bytes.append(printed);
+            lay(printed);
             index += c.width;
         }
-        m_bytes.append(LF);
+        lineFeed();
     }
 }
 
@@ -150,18 +201,37 @@ void Document::qrCode(const QString &data)
     appendQrFunction(m_bytes, 'P', QByteArray(1, '0') + encoded);
     appendQrFunction(m_bytes, 'R', QByteArray(1, '0'));
     appendQrFunction(m_bytes, 'Q', QByteArray(1, '0'));
+    if (m_line) {
+        PaperLine line;
+        line.kind = PaperLine::Kind::Qr;
+        line.justify = Justify::Centre;
+        line.qr.data = QString::fromLatin1(encoded);
+        line.qr.moduleDots = 4;
+        m_laidOut->append(line);
+    }
 }
 
 void Document::cut()
 {
-    m_bytes.append(QByteArray(5, LF));
+    for (int i = 0; i < 5; ++i)
+        lineFeed();
     m_bytes.append(GS).append('V').append('0');
+    if (m_line) {
+        PaperLine line;
+        line.kind = PaperLine::Kind::Cut;
+        m_laidOut->append(line);
+    }
 }
 
 void Document::reset()
 {
     m_bytes.append(ESC).append('@');
     m_style = Style{};
+}
+
+QByteArray drawerPulse()
+{
+    return QByteArrayLiteral("\x1B\x70\x00\x0D\x7D");
 }
 
 } // namespace brisqa::escpos

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace brisqa::escpos {
 
 // Geometry of the 80 mm paper: 576 dots, font A (12 dots a character at normal width), a grid
@@ -28,6 +30,8 @@ struct Style
 inline constexpr Style bold(Justify j = Justify::Left, int width = 1) { return Style{j, true, width}; }
 inline constexpr Style plain(Justify j = Justify::Left) { return Style{j, false, 1}; }
 
+struct PaperLine;
+
 struct Column
 {
     QString text;
@@ -42,6 +46,14 @@ struct Column
 class Document
 {
 public:
+    // With `laidOut`, the document also lists there the lines it lays out, as the printer is
+    // meant to print them: each text at its dot position in its style, the QR code's data, the
+    // cut. The printer's own reading of the bytes (readPaper) must give the same lines.
+    explicit Document(QList<PaperLine> *laidOut = nullptr);
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
     // FS . followed by the bytes as given; the remembered style is unchanged.
     void raw(const QByteArray &bytes);
     // Absolute position 0, the style, the text, a line feed.
@@ -67,9 +79,19 @@ public:
 private:
     void applyStyle(const Style &wanted);
     void position(double x);
+    void lay(const QByteArray &printed);
+    void lineFeed();
 
     QByteArray m_bytes;
     Style m_style;
+    QList<PaperLine> *m_laidOut;
+    std::unique_ptr<PaperLine> m_line; // the line being laid out, with m_laidOut only
+    int m_dot = 0;
 };
+
+// The cash drawer's pulse, ESC p 0 t1 t2 in units of 2 ms: pin 2 on for 26 ms (t1 = 13: the
+// 25 ms the drawer's solenoid needs, rounded up so it never gets less) then off for 250 ms
+// (t2 = 125). Sent as a job of its own.
+QByteArray drawerPulse();
 
 } // namespace brisqa::escpos

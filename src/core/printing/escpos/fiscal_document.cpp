@@ -169,10 +169,10 @@ std::optional<FiscalDocumentView> readFiscalDocument(const QString &xml) noexcep
     }
 }
 
-QByteArray fiscalDocument(const FiscalDocumentView &v, const QDateTime &printedAt)
+QByteArray fiscalDocument(const FiscalDocumentView &v, const QDateTime &printedAt, QList<PaperLine> *laidOut)
 {
     const bool cfe = v.kind == QStringLiteral("CFe");
-    Document d;
+    Document d(laidOut);
     d.raw(rows::centre);
     d.textLine(v.emitterTradeName.isEmpty() ? v.emitterName : v.emitterTradeName, bold(Justify::Centre));
     d.textLine(v.emitterCnpj, plain(Justify::Centre));

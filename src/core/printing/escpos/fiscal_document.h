@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace brisqa::escpos {
+
+struct PaperLine;
 
 // What the fiscal print reads from an issued CF-e or NFC-e. Every value is the text as
 // written in the XML; an absent value is empty unless said.
@@ -54,9 +57,11 @@ QString paymentDescription(const QString &code);
 std::optional<FiscalDocumentView> readFiscalDocument(const QString &xml) noexcept;
 
 // The printed form of the view (DANFE of the NFC-e, extract of the CF-e) as one ESC/POS block
-// for 80 mm paper; `printedAt` is the moment on the "Data:" line. Throws PrintError when a
+// for 80 mm paper; `printedAt` is the moment on the "Data:" line;
+// `laidOut`, when given, receives the lines as laid out (see Document). Throws PrintError when a
 // money or quantity value is not a number, the payment block has no payment, or a text cannot
 // be encoded.
-QByteArray fiscalDocument(const FiscalDocumentView &view, const QDateTime &printedAt);
+QByteArray fiscalDocument(const FiscalDocumentView &view, const QDateTime &printedAt,
+                          QList<PaperLine> *laidOut = nullptr);
 
 } // namespace brisqa::escpos

@@ -12,7 +12,7 @@ using xmlmap::at;
 using xmlmap::many;
 using xmlmap::text;
 
-QByteArray receiptDocument(const QVariantMap &receipt, const QDateTime &printedAt)
+QByteArray receiptDocument(const QVariantMap &receipt, const QDateTime &printedAt, QList<PaperLine> *laidOut)
 {
     const QVariant inf = at(receipt, {QStringLiteral("Cupom"), QStringLiteral("infCFe")});
     const QVariant emitter = at(inf, {QStringLiteral("emit")});
@@ -25,7 +25,7 @@ QByteArray receiptDocument(const QVariantMap &receipt, const QDateTime &printedA
 
     auto field = [](const QVariant &node, const char *name) { return text(at(node, {QLatin1String(name)})); };
 
-    Document d;
+    Document d(laidOut);
     d.raw(rows::centre);
     d.textLine(field(emitter, "company"), bold(Justify::Centre));
     d.textLine(forms::cnpj(field(emitter, "CNPJ")), plain(Justify::Centre));
