@@ -50,7 +50,9 @@ public:
 
     QCoro::Task<> deliver(PrintJob job) override
     {
-        co_await m_inner->deliver(job);
+        // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+        PrintJob delivered = job;
+        co_await m_inner->deliver(std::move(delivered));
         m_context.lastPrinted = job;
     }
 
@@ -90,11 +92,12 @@ QCoro::Task<bool> reprintLastDocument(AppContext &context)
         showMessage(context, QStringLiteral("Nenhum documento impresso"));
         co_return false;
     }
-    const PrintJob job = *context.lastPrinted;
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    PrintJob job = *context.lastPrinted;
     const std::shared_ptr<ReceiptSink> sink = deviceSink(context);
     QString failure;
     try {
-        co_await sink->deliver(job);
+        co_await sink->deliver(std::move(job));
     } catch (const PrintError &e) {
         failure = e.displayText();
     }
@@ -111,9 +114,11 @@ QCoro::Task<bool> openCashDrawer(AppContext &context)
 {
     if (!toPreview(context)) {
         SpoolerSink spooler(context.receiptPrinter.toStdString());
+        // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+        PrintJob pulse{escpos::drawerPulse(), 0, QStringLiteral("gaveta")};
         QString failure;
         try {
-            co_await spooler.deliver(PrintJob{escpos::drawerPulse(), 0, QStringLiteral("gaveta")});
+            co_await spooler.deliver(std::move(pulse));
         } catch (const PrintError &e) {
             failure = e.displayText();
         }

@@ -35,7 +35,9 @@ std::optional<escpos::FiscalDocumentView> PrinterController::parseXml(const QStr
 
 QCoro::Task<> PrinterController::print(QByteArray bytes, QString document)
 {
-    co_await m_sink->deliver(PrintJob{std::move(bytes), m_saleId, std::move(document)});
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    PrintJob job{std::move(bytes), m_saleId, std::move(document)};
+    co_await m_sink->deliver(std::move(job));
     if (m_showMessage)
         m_showMessage(QStringLiteral("Cupom impresso com sucesso."));
 }
