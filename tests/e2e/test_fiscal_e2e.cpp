@@ -358,6 +358,25 @@ private slots:
         QVERIFY(!rig.messages.contains(QStringLiteral("Gaveta aberta")));
     }
 
+    // With the preview printer, the extract issued after a sale stays on screen past the move
+    // to a new sale (which waits until the operator has closed it).
+    void previewOfASaleStaysUntilClosed()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        rig.context.receiptPrinter = QString::fromLatin1(Settings::previewPrinter);
+        QVERIFY(rig.recordSale()); // opens the cashier
+        const auto products = outcomeOf(rig.api.getProducts());
+        QVERIFY(products.ok() && !products.value->isEmpty());
+        QPointer<SalesPage> page = rig.payOnScreens(products.value->first(), QStringLiteral("Cartão de Débito"));
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top()); }, 20000));
+        auto *preview = qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top());
+        QTest::qWait(2500); // past the move to a new sale
+        QCOMPARE(rig.root.navigator()->top(), preview);
+        QVERIFY(page);
+    }
+
     // The preview printer: the issued CF-e's extract on screen as the printer would print it,
     // its PDF copy, the reprint of it, and the drawer that needs no printer.
     void previewShowsTheExtract()

@@ -8,6 +8,7 @@
 #include "routes/navigator.h"
 #include "shell/theme.h"
 #include "views/home/home_page.h"
+#include "views/printing/receipt_preview_dialog.h"
 #include "widgets/alert_dialog.h"
 #include "widgets/message_dialog.h"
 #include "services/api_service.h"
@@ -145,7 +146,12 @@ void startIssue(AppContext &context, std::optional<qint64> saleId)
 void newSaleAfterDelay(AppContext &context)
 {
     QTimer::singleShot(kNewSaleDelayMs, context.navigator, [&context] {
-        if (QDialog *card = SalesController::satRefusalCard())
+        // The paper on screen stays too until the operator has closed it.
+        QDialog *card = SalesController::satRefusalCard();
+        for (ReceiptPreviewDialog *preview : context.navigator->window()->findChildren<ReceiptPreviewDialog *>())
+            if (!card && preview->isVisible())
+                card = preview;
+        if (card)
             QObject::connect(card, &QDialog::finished, context.navigator, [&context] { SalesController::goToNewSale(context); });
         else
             SalesController::goToNewSale(context);
