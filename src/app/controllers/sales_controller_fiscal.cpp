@@ -13,6 +13,7 @@
 #include "services/pending_sales.h"
 #include "services/sat_service.h"
 #include "services/session_store.h"
+#include "services/text_forms.h"
 #include "services/xml_map_reader.h"
 #include "widgets/busy_card.h"
 #include "widgets/message_dialog.h"
@@ -92,16 +93,6 @@ bool hasProductItems(const Sale &sale)
         if (item.itemType == QLatin1String("Product") || item.itemType == QLatin1String("Combo"))
             return true;
     return false;
-}
-
-// The text of a JSON value the service may send as text or as a number.
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return {};
 }
 
 // What a kept CF-e says of itself: its access key, its number and cash register, and when it
@@ -348,13 +339,13 @@ QCoro::Task<> SalesController::emitNfce(qint64 saleId)
     }
     if (!self)
         co_return;
-    sale.authorizationXml = textOf(content.value(QStringLiteral("authorization_xml")));
-    sale.invoiceNumber = textOf(content.value(QStringLiteral("invoice_number")));
-    sale.invoiceSerie = textOf(content.value(QStringLiteral("invoice_serie")));
-    const QDateTime emitted = QDateTime::fromString(textOf(content.value(QStringLiteral("emission_at"))), Qt::ISODateWithMs);
+    sale.authorizationXml = text::ofJson(content.value(QStringLiteral("authorization_xml")));
+    sale.invoiceNumber = text::ofJson(content.value(QStringLiteral("invoice_number")));
+    sale.invoiceSerie = text::ofJson(content.value(QStringLiteral("invoice_serie")));
+    const QDateTime emitted = QDateTime::fromString(text::ofJson(content.value(QStringLiteral("emission_at"))), Qt::ISODateWithMs);
     if (emitted.isValid())
         sale.emissionAt = emitted;
-    sale.accessKey = textOf(content.value(QStringLiteral("access_key")));
+    sale.accessKey = text::ofJson(content.value(QStringLiteral("access_key")));
     fiscalCopies(ctx).write(IoService::saleFileName(saleId), *sale.authorizationXml);
     co_await printCfe(sale);
 }

@@ -1,5 +1,7 @@
 #include "services/kept_lists.h"
 
+#include "services/text_forms.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -28,24 +30,7 @@ QString fileName(KeptLists::List list)
     return {};
 }
 
-// A text for comparing what the operator types with a kept one: lower case, no accents.
-QString folded(const QString &text)
-{
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c.toLower();
-    return out;
-}
-
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toInteger());
-    return {};
-}
+using text::folded;
 
 // The customer rows to keep: the new ones first, then the kept ones not among them.
 QJsonArray mergedById(const QJsonArray &fresh, const QJsonArray &kept, int limit)
@@ -54,7 +39,7 @@ QJsonArray mergedById(const QJsonArray &fresh, const QJsonArray &kept, int limit
     QSet<QString> seen;
     for (const QJsonArray *rows : {&fresh, &kept}) {
         for (const QJsonValue &row : *rows) {
-            const QString id = textOf(row.toObject().value(QStringLiteral("id")));
+            const QString id = text::ofJson(row.toObject().value(QStringLiteral("id")));
             if (out.size() >= limit)
                 return out;
             if (!id.isEmpty() && seen.contains(id))
@@ -125,7 +110,7 @@ std::optional<KeptLists::Kept> KeptLists::read(qint64 companyId, List list, cons
     for (const QJsonValue &row : std::as_const(kept.rows)) {
         const QJsonObject o = row.toObject();
         for (const QString &field : filter.fields) {
-            if (folded(textOf(o.value(field))).contains(wanted)) {
+            if (folded(text::ofJson(o.value(field))).contains(wanted)) {
                 found.append(row);
                 break;
             }
@@ -142,7 +127,7 @@ std::optional<Product> KeptLists::productByBarcode(qint64 companyId, qint64 barc
         return std::nullopt;
     for (const QJsonValue &row : kept->rows) {
         bool ok = false;
-        const qint64 code = textOf(row.toObject().value(QStringLiteral("barcode"))).toLongLong(&ok);
+        const qint64 code = text::ofJson(row.toObject().value(QStringLiteral("barcode"))).toLongLong(&ok);
         if (!ok || code != barcode)
             continue;
         try {

@@ -1,5 +1,7 @@
 #include "services/search_cep.h"
 
+#include "services/text_forms.h"
+
 #include "services/service_error.h"
 
 #include <QJsonDocument>
@@ -12,16 +14,7 @@ namespace {
 
 constexpr qint64 kAnswerLimit = 64 * 1024;
 
-QString folded(const QString &name)
-{
-    const QString decomposed = name.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(decomposed.size());
-    for (QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out.append(c);
-    return out.toLower();
-}
+using text::folded;
 
 } // namespace
 

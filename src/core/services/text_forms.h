@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -35,5 +36,11 @@ std::optional<double> parseAmount(const QString &typed);
 QString date(const QDate &d);
 QString dateTime(const QDateTime &dt);
 QString time(const QTime &t);
+
+// For comparing what the operator types with a name: lower case, accents taken off
+// ("Água" -> "agua").
+QString folded(const QString &text);
+// A value the service sends as text or as a whole number, as text ("" for anything else).
+QString ofJson(const QJsonValue &value);
 
 } // namespace brisqa::text
