@@ -25,6 +25,8 @@
 #include "widgets/warning_dialog.h"
 #include "services/api_service.h"
 #include "services/session_store.h"
+
+#include <QFileInfo>
 #include "services/text_forms.h"
 
 #include <QFrame>
@@ -304,6 +306,20 @@ QLabel *SalesPage::totalLabel(const QString &caption) const
 
 namespace {
 
+// How old the kept products may be before a sale screen loads them again: the screen opens
+// after every sale, and the whole catalogue need not come with each.
+constexpr qint64 kKeptProductsFreshSecs = 15 * 60;
+
+// Whether the company's kept products were written less than that ago.
+bool keptProductsFresh(const ApiService &api, const SessionStore &store)
+{
+    const std::optional<qint64> company = store.companyId();
+    if (!company)
+        return false;
+    const QFileInfo kept(api.keptLists()->filePath(*company, KeptLists::List::Products));
+    return kept.exists() && kept.lastModified().secsTo(QDateTime::currentDateTime()) < kKeptProductsFreshSecs;
+}
+
 // Brings the kept products (those the scanner finds by barcode while the back end does not
 // answer) up to date; nothing changes when it fails.
 QCoro::Task<> refreshKeptProducts(ApiService &api)
@@ -321,7 +337,7 @@ QCoro::Task<> SalesPage::fetchProducts()
 {
     QPointer<SalesPage> self(this);
     ApiService &api = m_context.api;
-    if (api.keptLists())
+    if (api.keptLists() && !keptProductsFresh(api, m_context.store))
         refreshKeptProducts(api);
     try {
         Listed<Item> items = co_await api.orKept(api.getItens(), KeptLists::List::Items);
