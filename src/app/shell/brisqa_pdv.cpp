@@ -10,9 +10,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QWidget>
 
 namespace brisqa {
+
+// Off unless asked for (QT_LOGGING_RULES="brisqa.startup.info=true"): the start-up checks of an
+// installed client wait for its line.
+Q_LOGGING_CATEGORY(lcStartup, "brisqa.startup", QtWarningMsg)
 
 BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
@@ -56,6 +61,7 @@ void BrisqaPDV::start()
 bool BrisqaPDV::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_firstPage && event->type() == QEvent::Paint && !m_styled) {
+        qCInfo(lcStartup, "first page painted: %s", qPrintable(m_firstPage->objectName()));
         // After this paint has been flushed to the screen.
         QMetaObject::invokeMethod(this, &BrisqaPDV::applyStyleSheet, Qt::QueuedConnection);
     }

@@ -1,5 +1,7 @@
 #include "services/settings.h"
 
+#include "platform/system_settings.h"
+
 #include "settings_defaults.h"
 
 #include <QCoreApplication>
@@ -222,9 +224,18 @@ Settings Settings::fromFile(const QString &iniPath)
     return s;
 }
 
+Settings Settings::fromFirstOf(const QStringList &iniPaths)
+{
+    for (const QString &path : iniPaths)
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            return fromFile(path);
+    return defaults();
+}
+
 Settings Settings::forApplication()
 {
-    return fromFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("deployment.ini")));
+    return fromFirstOf({QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("deployment.ini")),
+                        QString::fromStdString(platform::systemDeploymentFile())});
 }
 
 } // namespace brisqa

@@ -6,7 +6,8 @@
 namespace brisqa {
 
 // The deployment settings: fixed at build time (CMake cache) or at installation
-// (deployment.ini beside the executable, section [deployment]). Nothing comes from the
+// (deployment.ini beside the executable or in the machine's configuration folder, section
+// [deployment]). Nothing comes from the
 // command line or the environment. Classes take the values they need as constructor
 // arguments, so tests can point them anywhere.
 struct Settings {
@@ -43,7 +44,11 @@ struct Settings {
     // A value that is malformed or out of range gives one diagnostic line and its default; a
     // request timeout outside 1 to 600 seconds is brought to the nearer bound.
     static Settings fromFile(const QString &iniPath);
-    // What the running program uses: deployment.ini beside the executable over the defaults.
+    // The first of the given ini files that exists (a file there wins as a whole), or the
+    // defaults when none does.
+    static Settings fromFirstOf(const QStringList &iniPaths);
+    // What the running program uses: deployment.ini beside the executable, or else the
+    // machine-wide one of an installed client (platform::systemDeploymentFile), over the defaults.
     static Settings forApplication();
 };
 

@@ -202,6 +202,31 @@ private slots:
         QVERIFY(s.printsToPreview() && !s.cashDrawer);
         QCOMPARE(s.satEmitterIeTest, defaults.satEmitterIeTest);
     }
+
+    // An installed client reads the machine-wide file unless one beside the executable exists;
+    // that one then wins as a whole (no value of the machine-wide file shows through).
+    void besideTheExecutableWinsOverTheMachineFile()
+    {
+        QTemporaryDir beside, machine;
+        const QString local = beside.filePath(QStringLiteral("deployment.ini"));
+        const QString system = machine.filePath(QStringLiteral("deployment.ini"));
+        QFile f(system);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[deployment]\nprinter=preview\nrequest_timeout_seconds=7\n");
+        f.close();
+        const Settings fromMachine = Settings::fromFirstOf({local, system});
+        QVERIFY(fromMachine.printsToPreview());
+        QCOMPARE(fromMachine.requestTimeoutSeconds, 7);
+        QFile g(local);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write("[deployment]\nrequest_timeout_seconds=9\n");
+        g.close();
+        const Settings fromBeside = Settings::fromFirstOf({local, system});
+        QCOMPARE(fromBeside.requestTimeoutSeconds, 9);
+        QCOMPARE(fromBeside.printer, Settings::defaults().printer);
+        QCOMPARE(Settings::fromFirstOf({beside.filePath(QStringLiteral("none.ini")), QString()}).printer,
+                 Settings::defaults().printer);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextForms)
