@@ -403,7 +403,11 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
         // The lists may be laid out again meanwhile: the target is looked up at each step.
+        // Widgets added to a shown list are shown at the next turn of the event loop, and only
+        // a shown widget takes the focus.
         auto tabTo = [](const std::function<QWidget *()> &target) {
+            if (!QTest::qWaitFor([&] { QWidget *w = target(); return w && w->isVisible(); }, 5000))
+                return false;
             for (int i = 0; i < 20 && QApplication::focusWidget() != target(); ++i)
                 press(Qt::Key_Tab);
             return QApplication::focusWidget() == target();
@@ -426,7 +430,9 @@ private slots:
         ModalSalesType *customers = nullptr;
         QTRY_VERIFY((customers = client->top<ModalSalesType>()));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(customers->searchField()));
-        type(QStringLiteral("Mariana"));
+        // Three letters: one search, so no later answer rebuilds the list while the keys move
+        // through it.
+        type(QStringLiteral("Mar"));
         QTRY_VERIFY_WITH_TIMEOUT(!customers->entries().isEmpty(), 5000);
         QVERIFY(tabTo([customers] { return customers->entries().value(0); }));
         QWidget *entry = QApplication::focusWidget();

@@ -13,7 +13,8 @@ if [ $status -eq 0 ]; then
   echo "FAIL: a core file compiled with a UI header included"
   exit 1
 fi
-if ! echo "$out" | grep -q 'widgets/message_dialog.h: No such file'; then
+# g++ and clang word it differently.
+if ! echo "$out" | grep -Eq "widgets/message_dialog.h: No such file|'widgets/message_dialog.h' file not found"; then
   echo "FAIL: the probe failed for another reason than the missing UI header"
   exit 1
 fi

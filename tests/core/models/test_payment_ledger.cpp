@@ -44,6 +44,8 @@ LedgerPayment payment(char kind, qint64 amount)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Step)
+
 class TestPaymentLedger : public QObject
 {
     Q_OBJECT
@@ -140,8 +142,6 @@ private slots:
         QCOMPARE(ledger.payments().size(), 1);
     }
 };
-
-Q_DECLARE_METATYPE(Step)
 
 QTEST_GUILESS_MAIN(TestPaymentLedger)
 #include "test_payment_ledger.moc"
