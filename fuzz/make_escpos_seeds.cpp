@@ -1,6 +1,6 @@
 // Writes the ESC/POS bytes that the print layouts make of fiscal documents and of receipts,
 // the seeds of fuzz_escpos_reader: make_escpos_seeds <output folder> <xml file>... (a file
-// named receipt*.xml is a receipt, any other a CF-e or NFC-e). Build target
+// named receipt*.xml is a receipt, any other a CF-e or NFC-e), in pieces of a kilobyte. Build target
 // brisqa_fuzz_escpos_seeds (not built by default).
 #include "printing/escpos/fiscal_document.h"
 #include "printing/escpos/receipt_layout.h"
@@ -13,6 +13,8 @@
 #include <QTimeZone>
 
 #include <cstdio>
+
+constexpr qsizetype kPiece = 1024;
 
 int main(int argc, char **argv)
 {
@@ -43,10 +45,14 @@ int main(int argc, char **argv)
             }
             bytes = brisqa::escpos::fiscalDocument(*view, printedAt);
         }
-        QFile file(out.filePath(name + QLatin1String(".escpos")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
+        // In pieces of a kilobyte, the longest input the fuzzing makes of them.
+        for (qsizetype at = 0, piece = 1; at < bytes.size(); at += kPiece, ++piece) {
+            QFile file(out.filePath(name + QLatin1Char('-') + QString::number(piece) + QLatin1String(".escpos")));
+            const QByteArray part = bytes.mid(at, kPiece);
+            if (!file.open(QIODevice::WriteOnly) || file.write(part) != part.size()) {
+                fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
         }
     }
     return 0;

@@ -10,6 +10,7 @@ HTTP answers as they came. The ESC/POS seeds come from the layouts (README.md, "
 import base64
 import json
 import os
+import re
 import socket
 import struct
 import sys
@@ -37,6 +38,13 @@ def write(target, name, data):
 def fixture(path):
     with open(os.path.join(FIXTURES, path), "rb") as f:
         return f.read()
+
+
+def compact(xml):
+    """A document without its signature and the white space between elements: a third of the
+    size, read the same by the readers (which ignore both), so the fuzzing runs faster."""
+    xml = re.sub(rb"<Signature.*?</Signature>", b"", xml, flags=re.S)
+    return re.sub(rb">\s+<", b"><", xml).strip()
 
 
 # HTTP answers: what the service, the postcode service and the update feed send.
@@ -68,8 +76,8 @@ for name, data in answers.items():
     write("fuzz_http_answer", name, data)
 
 # SAT answers: a sale issued (the sample CF-e in base 64), refusals, a cancellation.
-cfe = base64.b64encode(fixture("fiscal/cfe-autorizado.xml")).decode()
-canc = base64.b64encode(fixture("fiscal/cfecanc-autorizado.xml")).decode()
+cfe = base64.b64encode(compact(fixture("fiscal/cfe-autorizado.xml"))).decode()
+canc = base64.b64encode(compact(fixture("fiscal/cfecanc-autorizado.xml"))).decode()
 key = "CFe35150808723218000186599000040190000241114257"
 qr = "Q5DLkpdRijIRGY6YSSNsTWK1TztHL1vD0V1Jc4spo/CEUqICEb9SFy82ym8EhBRZjbh3btsZhF+sjHqEMR159i4agru9x6KsepK/q0E2e5xlU5cv3m1woYfgHyOkWDNcSdMsS6bBh2Bpq6s89yJ9Q6qh/J8YHi306ce9Tqb/drKvN2XdE5noRSS32TAWuaQEVd7u+TrvXlOQsE3fHR1D5f1saUwQLPSdIv01NF6Ny7jZwjCwv1uNDgGZONJdlTJ6p0ccqnZvuE70aHOI09elpjEO6Cd+orI7XHHrFCwhFhAcbalc+ZfO5b/+vkyAHS6CYVFCDtYR9Hi5qgdk31v23w=="
 sat = {
@@ -89,13 +97,14 @@ for name, text in sat.items():
 fiscal = ["cfe-autorizado.xml", "cfe-sat-pagamentos.xml", "cfe-sat-cancelado.xml", "cfecanc.xml",
           "nfce112_2.xml", "nfce_com_qrcode.xml", "cfe.xml"]
 for name in fiscal:
-    write("fuzz_xml_map", name, fixture("fiscal/" + name))
+    write("fuzz_xml_map", name, compact(fixture("fiscal/" + name)))
+write("fuzz_xml_map", "cfe-signed.xml", fixture("fiscal/cfe-autorizado.xml"))
 for name in ["receipt.xml", "cfe-extract.xml"]:
     write("fuzz_xml_map", name, fixture("printing/" + name))
 write("fuzz_xml_map", "latin1-declared.xml",
       b'<?xml version="1.0" encoding="ISO-8859-1"?><a x="1"><b>Pra\xe7a</b><b/><c><d>1</d></c></a>')
-for name in ["cfe-autorizado.xml", "cfe-sat-pagamentos.xml", "nfce112_2.xml", "nfce_com_qrcode.xml"]:
-    write("fuzz_fiscal_document", name, fixture("fiscal/" + name))
+for name in ["cfe-autorizado.xml", "cfe-sat-pagamentos.xml", "cfe-sat-0.08.xml", "nfce_com_qrcode.xml"]:
+    write("fuzz_fiscal_document", name, compact(fixture("fiscal/" + name)))
 write("fuzz_fiscal_document", "cfe-extract.xml", fixture("printing/cfe-extract.xml"))
 
 

@@ -4,8 +4,10 @@
 # into the seed corpus. Fails on a finding or when the fuzzing ran fewer than the least
 # number of executions.
 #   run_fuzz.sh <name> <executable> <seed corpus> <work folder> <seconds> <least executions>
+#               [libFuzzer option...]
 set -u
 name=$1 binary=$2 corpus=$3 work=$4 seconds=$5 least=$6
+shift 6
 
 # Leaks are not findings here (Qt keeps its globals until exit), as in the sanitizer tests.
 # Allocations are the readers' main cost under ASan: no allocation stacks are kept and freed
@@ -17,7 +19,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 rm -rf "$work"
 mkdir -p "$work/found" "$work/artifacts"
-common=(-artifact_prefix="$work/artifacts/" -timeout=10 -rss_limit_mb=2560)
+common=(-artifact_prefix="$work/artifacts/" -timeout=10 -rss_limit_mb=2560 "$@")
 
 if ! "$binary" "${common[@]}" -runs=0 "$corpus" >"$work/seeds.log" 2>&1; then
     cat "$work/seeds.log"
