@@ -82,6 +82,7 @@ void Sandbox::stop()
     if (m_server)
         m_server->stop();
 }
+
 std::string Sandbox::answerBytes(const std::string &request)
 {
     httplib::detail::BufferStream stream;   // reads what was written, then takes the answer
