@@ -8,6 +8,20 @@
 
 namespace brisqa::sandbox {
 
+namespace {
+
+// The server's processing of one request read from a stream, which httplib keeps for its
+// subclasses.
+struct StreamProcessing : httplib::Server {
+    static bool process(httplib::Server &server, httplib::Stream &stream)
+    {
+        bool closed = false;
+        return (server.*&StreamProcessing::process_request)(stream, true, closed, [](httplib::Request &) {});
+    }
+};
+
+} // namespace
+
 Sandbox::Sandbox(const Options &options) : m_options(options)
 {
     m_db = std::make_unique<Db>(options.dbPath);
@@ -68,6 +82,15 @@ void Sandbox::stop()
     if (m_server)
         m_server->stop();
 }
+
+std::string Sandbox::answerBytes(const std::string &request)
+{
+    httplib::detail::BufferStream stream;   // reads what was written, then takes the answer
+    stream.write(request.data(), request.size());
+    StreamProcessing::process(*m_server, stream);
+    return stream.get_buffer().substr(request.size());
+}
+
 bool Sandbox::running() const { return m_server && m_server->is_running(); }
 
 } // namespace brisqa::sandbox

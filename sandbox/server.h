@@ -42,6 +42,10 @@ public:
     bool serve();
     void stop();
     bool running() const;
+    // Serves one request given as the bytes a client would send (request line, headers, body)
+    // without a socket, through the same routes; the bytes of the answer. The connection guard
+    // of the wire limits is not involved (it reads sockets); the body limit still holds.
+    std::string answerBytes(const std::string &request);
     Db &db() { return *m_db; }
 
 private:

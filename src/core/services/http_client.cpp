@@ -158,6 +158,171 @@ QByteArray requestHead(const HttpRequest &request, bool tls)
     return head;
 }
 
+// Thrown inside the reader when the bytes received so far end before the answer does and the
+// peer may still send more.
+struct MoreBytes {};
+
+// One pass over the bytes received so far, from the first, as the answer's grammar reads them.
+class AnswerScan
+{
+public:
+    AnswerScan(const QByteArray &bytes, bool closed, qint64 limit)
+        : m_bytes(bytes), m_closed(closed), m_limit(limit)
+    {
+    }
+
+    HttpAnswer read();
+
+private:
+    // The next line without its line end; nullopt when the connection closed before its end.
+    std::optional<QByteArray> readLine();
+    // `count` unread bytes; "Answer cut short" when the connection closed first.
+    void need(qint64 count);
+    void readHead(HttpAnswer &answer);
+    // Header (or trailer) lines up to the empty line that ends them.
+    void readFields(HttpHeaders &fields);
+    void readBody(HttpAnswer &answer);
+    void readChunks(QByteArray &body);
+
+    qint64 unread() const { return m_bytes.size() - m_pos; }
+
+    const QByteArray &m_bytes;
+    const bool m_closed;
+    const qint64 m_limit;
+    qsizetype m_pos = 0;   // first unread byte
+};
+
+HttpAnswer AnswerScan::read()
+{
+    for (;;) {
+        HttpAnswer answer;
+        readHead(answer);
+        if (answer.status >= 200) {
+            readBody(answer);
+            return answer;
+        }
+        // 101 would hand the connection over to another protocol, which was never asked for.
+        if (answer.status == 101)
+            throw TransportError(QStringLiteral("Unexpected answer status 101"));
+        // Any other 1xx (100 Continue and the like) is interim: the final answer follows.
+    }
+}
+
+std::optional<QByteArray> AnswerScan::readLine()
+{
+    const qsizetype end = m_bytes.indexOf('\n', m_pos);
+    if (end >= 0) {
+        QByteArray line = m_bytes.mid(m_pos, end - m_pos);
+        m_pos = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > kLineLimit)
+            throw TransportError(kMalformedHeader);
+        return line;
+    }
+    if (unread() > kLineLimit)
+        throw TransportError(kMalformedHeader);
+    if (!m_closed)
+        throw MoreBytes{};
+    return std::nullopt;
+}
+
+void AnswerScan::need(qint64 count)
+{
+    if (unread() >= count)
+        return;
+    if (!m_closed)
+        throw MoreBytes{};
+    throw TransportError(kCutShort);
+}
+
+void AnswerScan::readHead(HttpAnswer &answer)
+{
+    const std::optional<QByteArray> line = readLine();
+    if (!line)
+        throw TransportError(m_bytes.isEmpty() ? QStringLiteral("Connection closed before any answer") : kCutShort);
+    answer.status = statusOf(*line);
+    if (answer.status < 0)
+        throw TransportError(QStringLiteral("Malformed answer status line"));
+    readFields(answer.headers);
+}
+
+void AnswerScan::readFields(HttpHeaders &fields)
+{
+    qsizetype size = 0;
+    for (;;) {
+        const std::optional<QByteArray> line = readLine();
+        if (!line)
+            throw TransportError(kCutShort);
+        if (line->isEmpty())
+            return;
+        size += line->size();
+        if (size > kHeadLimit)
+            throw TransportError(kMalformedHeader);
+        const qsizetype colon = line->indexOf(':');
+        const QByteArray name = line->left(colon);
+        if (colon <= 0 || !isToken(name))
+            throw TransportError(kMalformedHeader);
+        fields.append({name, line->mid(colon + 1).trimmed()});
+    }
+}
+
+void AnswerScan::readBody(HttpAnswer &answer)
+{
+    if (answer.status == 204 || answer.status == 304)
+        return;
+    const Framing framing = framingOf(answer);
+    if (framing.kind == Framing::Chunked) {
+        readChunks(answer.body);
+    } else if (framing.kind == Framing::Length) {
+        if (framing.length > m_limit)
+            throw ParseError(tooLarge(m_limit));
+        need(framing.length);
+        answer.body = m_bytes.mid(m_pos, framing.length);
+        m_pos += framing.length;
+    } else {
+        if (unread() > m_limit)
+            throw ParseError(tooLarge(m_limit));
+        if (!m_closed)
+            throw MoreBytes{};
+        answer.body = m_bytes.mid(m_pos);
+        m_pos = m_bytes.size();
+    }
+}
+
+void AnswerScan::readChunks(QByteArray &body)
+{
+    // Where each chunk's data lies: the body is put together once the answer is whole, so that
+    // a pass that runs out of bytes copies nothing.
+    QList<QPair<qsizetype, qint64>> chunks;
+    qint64 size = 0;
+    for (;;) {
+        const std::optional<QByteArray> line = readLine();
+        if (!line)
+            throw TransportError(kCutShort);
+        const qsizetype extension = line->indexOf(';');   // chunk extensions are not used
+        const QByteArray sizeText = extension < 0 ? *line : line->left(extension);
+        const std::optional<qint64> chunk = chunkSize(sizeText.trimmed());
+        if (!chunk)
+            throw TransportError(kCutShort);
+        if (*chunk == 0)
+            break;
+        if (size + *chunk > m_limit)
+            throw ParseError(tooLarge(m_limit));
+        need(*chunk + 2);
+        if (m_bytes.at(m_pos + *chunk) != '\r' || m_bytes.at(m_pos + *chunk + 1) != '\n')
+            throw TransportError(kCutShort);
+        chunks.append({m_pos, *chunk});
+        size += *chunk;
+        m_pos += *chunk + 2;
+    }
+    HttpHeaders trailers;   // read to the end of the answer, not used
+    readFields(trailers);
+    body.reserve(size);
+    for (const auto &[at, length] : chunks)
+        body.append(m_bytes.constData() + at, length);
+}
+
 // One connection driven by the coroutine that reads it. The socket's signals and the deadline
 // only wake that coroutine, always from a later turn of the event loop, so it never runs (and
 // never destroys the socket) inside one of the socket's own signals.
@@ -187,17 +352,6 @@ private:
     void abandon();
     // Waits for more bytes: true when some arrived, false when the peer closed the connection.
     QCoro::Task<bool> receive();
-    // The next line without its line end; nullopt when the connection closes first.
-    QCoro::Task<std::optional<QByteArray>> readLine();
-    // Waits until `count` unread bytes are buffered; "Answer cut short" when the peer closes first.
-    QCoro::Task<> need(qint64 count);
-    QCoro::Task<> readHead(HttpAnswer &answer);
-    // Header (or trailer) lines up to the empty line that ends them.
-    QCoro::Task<> readFields(HttpHeaders &fields);
-    QCoro::Task<> readBody(HttpAnswer &answer, qint64 limit);
-    QCoro::Task<> readChunks(QByteArray &body, qint64 limit);
-
-    qint64 unread() const { return m_buffer.size() - m_pos; }
 
     QObject m_context;   // receiver of every connection: gone with this object
     std::unique_ptr<QTcpSocket> m_socket;
@@ -206,9 +360,7 @@ private:
     std::coroutine_handle<> m_waiting;
     bool m_timedOut = false;
     bool m_abandoned = false;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;       // first unread byte of m_buffer
-    qint64 m_received = 0;     // every byte received so far
+    QByteArray m_buffer;       // every byte received so far
 };
 
 Connection::Connection(bool tls, int timeoutMs, QObject *owner)
@@ -286,13 +438,7 @@ QCoro::Task<bool> Connection::receive()
         if (m_timedOut)
             throw TransportError(kTimeLimit);
         if (m_socket->bytesAvailable() > 0) {
-            const QByteArray bytes = m_socket->readAll();
-            m_received += bytes.size();
-            if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
-                m_buffer.remove(0, m_pos);
-                m_pos = 0;
-            }
-            m_buffer += bytes;
+            m_buffer += m_socket->readAll();
             co_return true;
         }
         if (m_socket->state() == QAbstractSocket::UnconnectedState) {
@@ -304,132 +450,16 @@ QCoro::Task<bool> Connection::receive()
     }
 }
 
-QCoro::Task<std::optional<QByteArray>> Connection::readLine()
-{
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n', m_pos);
-        if (end >= 0) {
-            QByteArray line = m_buffer.mid(m_pos, end - m_pos);
-            m_pos = end + 1;
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.size() > kLineLimit)
-                throw TransportError(kMalformedHeader);
-            co_return line;
-        }
-        if (unread() > kLineLimit)
-            throw TransportError(kMalformedHeader);
-        const bool more = co_await receive();
-        if (!more)
-            co_return std::nullopt;
-    }
-}
-
-QCoro::Task<> Connection::need(qint64 count)
-{
-    while (unread() < count) {
-        const bool more = co_await receive();
-        if (!more)
-            throw TransportError(kCutShort);
-    }
-}
-
 QCoro::Task<HttpAnswer> Connection::readAnswer(qint64 limit)
 {
     for (;;) {
-        HttpAnswer answer;
-        co_await readHead(answer);
-        if (answer.status >= 200) {
-            co_await readBody(answer, limit);
-            co_return answer;
-        }
-        // 101 would hand the connection over to another protocol, which was never asked for.
-        if (answer.status == 101)
-            throw TransportError(QStringLiteral("Unexpected answer status 101"));
-        // Any other 1xx (100 Continue and the like) is interim: the final answer follows.
-    }
-}
-
-QCoro::Task<> Connection::readHead(HttpAnswer &answer)
-{
-    const std::optional<QByteArray> line = co_await readLine();
-    if (!line)
-        throw TransportError(m_received == 0 ? QStringLiteral("Connection closed before any answer") : kCutShort);
-    answer.status = statusOf(*line);
-    if (answer.status < 0)
-        throw TransportError(QStringLiteral("Malformed answer status line"));
-    co_await readFields(answer.headers);
-}
-
-QCoro::Task<> Connection::readFields(HttpHeaders &fields)
-{
-    qsizetype size = 0;
-    for (;;) {
-        const std::optional<QByteArray> line = co_await readLine();
-        if (!line)
+        const bool more = co_await receive();
+        std::optional<HttpAnswer> answer = readHttpAnswer(m_buffer, !more, limit);
+        if (answer)
+            co_return std::move(*answer);
+        if (!more)   // not reached: with the connection closed the reader has a verdict
             throw TransportError(kCutShort);
-        if (line->isEmpty())
-            co_return;
-        size += line->size();
-        if (size > kHeadLimit)
-            throw TransportError(kMalformedHeader);
-        const qsizetype colon = line->indexOf(':');
-        const QByteArray name = line->left(colon);
-        if (colon <= 0 || !isToken(name))
-            throw TransportError(kMalformedHeader);
-        fields.append({name, line->mid(colon + 1).trimmed()});
     }
-}
-
-QCoro::Task<> Connection::readBody(HttpAnswer &answer, qint64 limit)
-{
-    if (answer.status == 204 || answer.status == 304)
-        co_return;
-    const Framing framing = framingOf(answer);
-    if (framing.kind == Framing::Chunked) {
-        co_await readChunks(answer.body, limit);
-    } else if (framing.kind == Framing::Length) {
-        if (framing.length > limit)
-            throw ParseError(tooLarge(limit));
-        co_await need(framing.length);
-        answer.body = m_buffer.mid(m_pos, framing.length);
-        m_pos += framing.length;
-    } else {
-        for (;;) {
-            if (unread() > limit)
-                throw ParseError(tooLarge(limit));
-            const bool more = co_await receive();
-            if (!more)
-                break;
-        }
-        answer.body = m_buffer.mid(m_pos);
-        m_pos = m_buffer.size();
-    }
-}
-
-QCoro::Task<> Connection::readChunks(QByteArray &body, qint64 limit)
-{
-    for (;;) {
-        const std::optional<QByteArray> line = co_await readLine();
-        if (!line)
-            throw TransportError(kCutShort);
-        const qsizetype extension = line->indexOf(';');   // chunk extensions are not used
-        const QByteArray sizeText = extension < 0 ? *line : line->left(extension);
-        const std::optional<qint64> size = chunkSize(sizeText.trimmed());
-        if (!size)
-            throw TransportError(kCutShort);
-        if (*size == 0)
-            break;
-        if (body.size() + *size > limit)
-            throw ParseError(tooLarge(limit));
-        co_await need(*size + 2);
-        if (m_buffer.at(m_pos + *size) != '\r' || m_buffer.at(m_pos + *size + 1) != '\n')
-            throw TransportError(kCutShort);
-        body.append(m_buffer.constData() + m_pos, *size);
-        m_pos += *size + 2;
-    }
-    HttpHeaders trailers;   // read to the end of the answer, not used
-    co_await readFields(trailers);
 }
 
 // The whole exchange; `owner` going away abandons it.
@@ -449,6 +479,15 @@ QCoro::Task<HttpAnswer> exchange(HttpRequest request, QObject *owner)
 }
 
 } // namespace
+
+std::optional<HttpAnswer> readHttpAnswer(const QByteArray &received, bool closed, qint64 answerLimit)
+{
+    try {
+        return AnswerScan(received, closed, answerLimit).read();
+    } catch (const MoreBytes &) {
+        return std::nullopt;
+    }
+}
 
 QByteArray HttpAnswer::header(const QByteArray &name) const
 {

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace brisqa {
 
@@ -31,6 +32,13 @@ struct HttpAnswer {
     // The value of the first header of that name (case-insensitive); null when there is none.
     QByteArray header(const QByteArray &name) const;
 };
+
+// Reads the answer from the bytes a connection has received so far (everything from its first
+// byte): the answer once it is whole, nullopt while more bytes are needed; `closed` says that the
+// peer has closed the connection, so none will follow (then the answer is whole or the reading
+// fails). Bytes after a whole answer are ignored. Throws TransportError and ParseError as
+// HttpClient::send() describes, with `answerLimit` the largest answer body accepted.
+std::optional<HttpAnswer> readHttpAnswer(const QByteArray &received, bool closed, qint64 answerLimit);
 
 // Sends HTTP/1.1 requests, each on a connection of its own ("Connection: close"), over TLS for
 // https with the system's trusted certificates and peer verification; a certificate error fails

@@ -190,31 +190,57 @@ std::optional<qsizetype> SessionStore::readFile(const QList<QByteArray> &keys)
     }
     const QByteArray content = file.readAll();
     file.close();
-    if (!content.startsWith(kFileHeader.left(4)))
-        return setAside(QStringLiteral("not a session store file"));
-    if (!content.startsWith(kFileHeader))
-        return setAside(QStringLiteral("unknown format version"));
+    const FileReading reading = readFileBytes(content, keys);
+    if (!reading.problem.isEmpty())
+        return setAside(reading.problem);
+    for (auto it = reading.values.cbegin(); it != reading.values.cend(); ++it) {
+        if (!m_values.contains(it.key()))
+            m_values.insert(it.key(), it.value());
+    }
+    return reading.keyIndex;
+}
+
+SessionStore::FileReading SessionStore::readFileBytes(const QByteArray &content, const QList<QByteArray> &keys)
+{
+    FileReading reading;
+    if (!content.startsWith(kFileHeader.left(4))) {
+        reading.problem = QStringLiteral("not a session store file");
+        return reading;
+    }
+    if (!content.startsWith(kFileHeader)) {
+        reading.problem = QStringLiteral("unknown format version");
+        return reading;
+    }
     std::optional<QByteArray> plain;
-    qsizetype reader = 0;
     for (qsizetype i = 0; i < keys.size() && !plain; ++i) {
         plain = aesgcm::open(keys.at(i), content.mid(kFileHeader.size()), kFileHeader);
-        reader = i;
+        reading.keyIndex = i;
     }
-    if (!plain)
-        return setAside(
-            QStringLiteral("truncated, damaged or written under another key; keys tried: %1").arg(keys.size()));
+    if (!plain) {
+        reading.problem =
+            QStringLiteral("truncated, damaged or written under another key; keys tried: %1").arg(keys.size());
+        return reading;
+    }
     QCborParserError error;
     const QCborValue root = QCborValue::fromCbor(*plain, &error);
     wipe(*plain);
-    if (error.error != QCborError::NoError || !root.isMap())
-        return setAside(QStringLiteral("damaged contents"));
+    if (error.error != QCborError::NoError || !root.isMap()) {
+        reading.problem = QStringLiteral("damaged contents");
+        return reading;
+    }
     const QCborMap map = root.toMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = it.key().toString();
-        if (!m_values.contains(key))
-            m_values.insert(key, JsonNode::fromCborValue(it.value()));
+        if (!reading.values.contains(key))
+            reading.values.insert(key, JsonNode::fromCborValue(it.value()));
     }
-    return reader;
+    return reading;
+}
+
+QByteArray SessionStore::sealFile(const QByteArray &payload, const QByteArray &key)
+{
+    const QByteArray sealed = aesgcm::seal(key, payload, kFileHeader);
+    return sealed.isEmpty() ? QByteArray() : kFileHeader + sealed;
 }
 
 std::optional<qsizetype> SessionStore::setAside(const QString &why)
@@ -256,18 +282,17 @@ void SessionStore::save()
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         map.insert(it.key(), it.value().toCborValue());
     QByteArray plain = map.toCborValue().toCbor();
-    const QByteArray sealed = aesgcm::seal(m_key, plain, kFileHeader);
+    const QByteArray bytes = sealFile(plain, m_key);
     wipe(plain);
     QString error;
-    if (sealed.isEmpty()) {
+    if (bytes.isEmpty()) {
         error = QStringLiteral("encryption failed");
     } else {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
         QSaveFile file(m_filePath);
         if (!file.open(QIODevice::WriteOnly)
             || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || file.write(kFileHeader) != kFileHeader.size()
-            || file.write(sealed) != sealed.size()
+            || file.write(bytes) != bytes.size()
             || !file.commit())
             error = file.errorString();
     }

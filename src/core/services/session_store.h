@@ -56,6 +56,18 @@ public:
     static std::unique_ptr<SessionStore> forCurrentUser();
     static QString defaultFilePath();
 
+    // The store file's format, without the file: sealFile() makes the file's bytes of a
+    // payload, the values as one CBOR map (empty when encryption fails); readFileBytes() reads
+    // such bytes with the first of `keys` that opens them: either the values and the index of
+    // that key, or why the bytes cannot be read.
+    struct FileReading {
+        QHash<QString, JsonNode> values;
+        qsizetype keyIndex = 0;
+        QString problem;       // empty when read
+    };
+    static QByteArray sealFile(const QByteArray &payload, const QByteArray &key);
+    static FileReading readFileBytes(const QByteArray &content, const QList<QByteArray> &keys);
+
     // Reads the values saved by earlier runs. Values written before it ends win over the
     // file's. Does nothing on an in-memory store or when called again.
     QCoro::Task<void> load();

@@ -2,6 +2,7 @@
 // ones end, what the request looks like on the wire, the time limit and TLS.
 
 #include "services/http_client.h"
+#include "services/service_error.h"
 #include "support/recording_http_server.h"
 #include "support/task_outcome.h"
 
@@ -175,6 +176,21 @@ void HttpClientTest::answers()
     if (failure.isEmpty()) {
         QCOMPARE(out.value->status, status);
         QCOMPARE(out.value->body, body);
+    }
+
+    // The same bytes as they arrive, the connection still open: an answer is read only once it
+    // is whole, and a failure is the one of the whole bytes.
+    for (qsizetype n = 0; n < raw.size(); ++n) {
+        try {
+            const std::optional<HttpAnswer> early = readHttpAnswer(raw.left(n), false, 64);
+            if (early) {
+                QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("answer read from %1 bytes").arg(n)));
+                QCOMPARE(early->status, status);
+                QCOMPARE(early->body, body);
+            }
+        } catch (const ServiceError &e) {
+            QCOMPARE(e.message(), message);
+        }
     }
 }
 
