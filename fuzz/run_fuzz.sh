@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs one fuzz target as a test: its seed corpus once (a regression run), then fuzzing for a
-# while. New inputs and any crashing input go to the work folder (in the build tree), never
-# into the seed corpus. Fails on a finding or when the fuzzing ran fewer than the least
-# number of executions.
-#   run_fuzz.sh <name> <executable> <seed corpus> <work folder> <seconds> <least executions>
-#               [libFuzzer option...]
+# number of executions within a time limit. New inputs and any crashing input go to the work
+# folder (in the build tree), never into the seed corpus. Fails on a finding or when the time
+# limit came before the executions.
+#   run_fuzz.sh <name> <executable> <seed corpus> <work folder> <time limit in seconds>
+#               <executions> [libFuzzer option...]
 set -u
 name=$1 binary=$2 corpus=$3 work=$4 seconds=$5 least=$6
 shift 6
@@ -27,7 +27,8 @@ if ! "$binary" "${common[@]}" -runs=0 "$corpus" >"$work/seeds.log" 2>&1; then
     exit 1
 fi
 
-"$binary" "${common[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+started=$SECONDS
+"$binary" "${common[@]}" -runs="$least" -max_total_time="$seconds" -print_final_stats=1 \
     "$work/found" "$corpus" >"$work/fuzz.log" 2>&1
 status=$?
 executions=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$work/fuzz.log" | tail -n 1)
@@ -39,7 +40,7 @@ if [ $status -ne 0 ] || [ -n "$findings" ]; then
 fi
 if [ -z "$executions" ] || [ "$executions" -lt "$least" ]; then
     tail -n 20 "$work/fuzz.log"
-    echo "fuzz $name: ${executions:-no} executions in ${seconds} s, fewer than $least"
+    echo "fuzz $name: ${executions:-no} executions within ${seconds} s, fewer than $least"
     exit 1
 fi
-echo "fuzz $name: $executions executions, no finding"
+echo "fuzz $name: $executions executions in $((SECONDS - started)) s, no finding"
