@@ -43,4 +43,5 @@ if [ -z "$executions" ] || [ "$executions" -lt "$least" ]; then
     echo "fuzz $name: ${executions:-no} executions within ${seconds} s, fewer than $least"
     exit 1
 fi
-echo "fuzz $name: $executions executions in $((SECONDS - started)) s, no finding"
+# ctest shows only a failed test's output: the line is kept for the run's summary too.
+echo "fuzz $name: $executions executions in $((SECONDS - started)) s, no finding" | tee "$work/summary"
