@@ -98,17 +98,24 @@ QString SaleQueue::fileFor(const QString &folder, qint64 companyId)
     return QDir(folder).filePath(QStringLiteral("sales_queue_%1.sqlite").arg(companyId));
 }
 
+bool SaleQueue::useSync(QSqlDatabase &db, Sync sync)
+{
+    if (sync == m_sync)
+        return true;
+    QSqlQuery pragma(db);
+    if (!pragma.exec(sync == Sync::Full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return false;
+    m_sync = sync;
+    return true;
+}
+
 bool SaleQueue::exec(const QString &sql, const QList<QVariant> &values, Sync sync)
 {
     if (!m_open)
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (sync != m_sync) {
-        QSqlQuery pragma(db);
-        if (!pragma.exec(sync == Sync::Full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL")))
-            return false;
-        m_sync = sync;
-    }
+    if (!useSync(db, sync))
+        return false;
     if (!db.transaction()) {
         qWarning("The sale queue could not start a write: %s", qUtf8Printable(db.lastError().text()));
         return false;
@@ -259,7 +266,7 @@ bool SaleQueue::remove(const QStringList &saleKeys)
     if (!m_open || saleKeys.isEmpty())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
+    if (!useSync(db, Sync::Normal) || !db.transaction())
         return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM queued_sales WHERE sale_key = ?"));

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QSqlDatabase;
+
 namespace brisqa {
 
 // A CF-e the SAT authorised for a sale while the sale waited, kept to be reported once the
@@ -88,11 +90,14 @@ public:
     bool setLastError(const QString &saleKey, const QString &error);
     bool refuse(const QString &saleKey, const QString &message);
     bool remove(const QString &saleKey);
-    // Removes them all in one write.
+    // Removes them all in one write, like remove(saleKey) not synced to the disk at once: a
+    // removal lost to a power cut sends those sales again with their keys, which the back end
+    // records once.
     bool remove(const QStringList &saleKeys);
 
 private:
     enum class Sync { Full, Normal };
+    bool useSync(QSqlDatabase &db, Sync sync);
     bool exec(const QString &sql, const QList<QVariant> &values, Sync sync);
     std::optional<QueuedSale> selectOne(const QString &where, const QList<QVariant> &values) const;
 
