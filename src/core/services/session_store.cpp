@@ -203,31 +203,26 @@ std::optional<qsizetype> SessionStore::readFile(const QList<QByteArray> &keys)
 SessionStore::FileReading SessionStore::readFileBytes(const QByteArray &content, const QList<QByteArray> &keys)
 {
     FileReading reading;
-    if (!content.startsWith(kFileHeader.left(4))) {
-        reading.problem = QStringLiteral("not a session store file");
+    const auto refused = [&reading](const QString &why) {
+        reading.problem = why;
         return reading;
-    }
-    if (!content.startsWith(kFileHeader)) {
-        reading.problem = QStringLiteral("unknown format version");
-        return reading;
-    }
+    };
+    if (!content.startsWith(kFileHeader.left(4)))
+        return refused(QStringLiteral("not a session store file"));
+    if (!content.startsWith(kFileHeader))
+        return refused(QStringLiteral("unknown format version"));
     std::optional<QByteArray> plain;
     for (qsizetype i = 0; i < keys.size() && !plain; ++i) {
         plain = aesgcm::open(keys.at(i), content.mid(kFileHeader.size()), kFileHeader);
         reading.keyIndex = i;
     }
-    if (!plain) {
-        reading.problem =
-            QStringLiteral("truncated, damaged or written under another key; keys tried: %1").arg(keys.size());
-        return reading;
-    }
+    if (!plain)
+        return refused(QStringLiteral("truncated, damaged or written under another key; keys tried: %1").arg(keys.size()));
     QCborParserError error;
     const QCborValue root = QCborValue::fromCbor(*plain, &error);
     wipe(*plain);
-    if (error.error != QCborError::NoError || !root.isMap()) {
-        reading.problem = QStringLiteral("damaged contents");
-        return reading;
-    }
+    if (error.error != QCborError::NoError || !root.isMap())
+        return refused(QStringLiteral("damaged contents"));
     const QCborMap map = root.toMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = it.key().toString();
