@@ -17,6 +17,13 @@ namespace brisqa::testing {
 // The moment the layout tests print at.
 inline const QDateTime printedAt(QDate(2026, 3, 5), QTime(14, 7, 9));
 
+// The bytes of a literal, NULs included.
+template <std::size_t N>
+QByteArray B(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
 // The text of a file under tests/fixtures.
 inline QString fixture(const QString &relative)
 {

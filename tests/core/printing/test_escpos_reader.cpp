@@ -17,6 +17,7 @@ using namespace brisqa::escpos;
 
 namespace {
 
+using testing::B;
 using testing::fixture;
 using testing::printedAt;
 
@@ -67,13 +68,6 @@ QString text(const Paper &paper)
             if (!r.marker)
                 out << r.text;
     return out.join(u'|');
-}
-
-// The bytes of a literal, NULs included.
-template <std::size_t N>
-QByteArray B(const char (&literal)[N])
-{
-    return QByteArray(literal, N - 1);
 }
 
 } // namespace
