@@ -10,24 +10,84 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brisqa {
 
-class PagedTable::PageModel : public QSortFilterProxyModel
+// The rows [first, first + count) of the source, as rows 0… of a table. It maps rows by adding
+// `first` and follows the source with a reset (a page holds ten rows); values and headers come
+// from the source through the mapping.
+class PagedTable::PageModel : public QAbstractProxyModel
 {
 public:
     int first = 0;
     int count = 10;
+
     void setWindow(int f, int c)
     {
+        beginResetModel();
         first = f;
         count = c;
-        invalidateRowsFilter();
+        endResetModel();
     }
 
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    void setSourceModel(QAbstractItemModel *source) override
     {
-        return !parent.isValid() && row >= first && row < first + count;
+        beginResetModel();
+        if (sourceModel())
+            sourceModel()->disconnect(this);
+        QAbstractProxyModel::setSourceModel(source);
+        if (source) {
+            connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+            connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+            // Rows and order changed under the window: the page is laid out again whole.
+            const auto relayout = [this] {
+                beginResetModel();
+                endResetModel();
+            };
+            connect(source, &QAbstractItemModel::rowsInserted, this, relayout);
+            connect(source, &QAbstractItemModel::rowsRemoved, this, relayout);
+            connect(source, &QAbstractItemModel::rowsMoved, this, relayout);
+            connect(source, &QAbstractItemModel::layoutChanged, this, relayout);
+            connect(source, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                    const int top = std::max(topLeft.row(), first);
+                    const int bottom = std::min(bottomRight.row(), first + rowCount() - 1);
+                    if (top <= bottom)
+                        emit dataChanged(index(top - first, topLeft.column()),
+                            index(bottom - first, bottomRight.column()), roles);
+                });
+            connect(
+                source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() || !sourceModel())
+            return 0;
+        return std::clamp(sourceModel()->rowCount() - first, 0, count);
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+    }
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+    }
+    QModelIndex parent(const QModelIndex &) const override { return {}; }
+    QModelIndex mapToSource(const QModelIndex &page) const override
+    {
+        return page.isValid() && sourceModel() ? sourceModel()->index(first + page.row(), page.column())
+                                               : QModelIndex();
+    }
+    QModelIndex mapFromSource(const QModelIndex &source) const override
+    {
+        if (!source.isValid() || source.row() < first || source.row() >= first + rowCount())
+            return {};
+        return index(source.row() - first, source.column());
     }
 };
 
@@ -41,11 +101,15 @@ void applyPlainTableStyle(QTableView *view)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move through its rows.
+    view->setTabKeyNavigation(false);
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
 }
 
-PagedTable::PagedTable(QWidget *parent, int rowsPerPage) : QWidget(parent), m_rowsPerPage(rowsPerPage)
+PagedTable::PagedTable(QWidget *parent, int rowsPerPage)
+    : QWidget(parent)
+    , m_rowsPerPage(rowsPerPage)
 {
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("table"));
@@ -89,13 +153,18 @@ void PagedTable::setModel(QAbstractItemModel *model)
     if (m_view->model() != m_pages)
         m_view->setModel(m_pages);
     if (model) {
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
             connect(model, signal, this, [this] { setPage(m_page); });
         // A reset already filtered the rows again for the window in force: only another window
         // needs a second pass.
         connect(model, &QAbstractItemModel::modelReset, this, [this] { showPage(0, m_page != 0); });
     }
     setPage(0);
+}
+
+int PagedTable::sourceRow(int pageRow) const
+{
+    return m_pages->mapToSource(m_pages->index(pageRow, 0)).row();
 }
 
 int PagedTable::pageCount() const

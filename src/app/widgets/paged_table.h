@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -20,6 +20,8 @@ public:
 
     void setModel(QAbstractItemModel *model);
     QTableView *view() const { return m_view; }
+    // The model's row of a row shown on the page, or -1.
+    int sourceRow(int pageRow) const;
 
     int page() const { return m_page; }
     int pageCount() const;

@@ -375,7 +375,8 @@ private slots:
         QWidget *grid = rig.page->quickPickGrid();
         QCOMPARE(rig.cards().size(), cards);
         QCOMPARE(grid->findChildren<QWidget *>(QStringLiteral("placeholder"), Qt::FindDirectChildrenOnly).size(), placeholders);
-        QCOMPARE(grid->findChild<QWidget *>(QStringLiteral("searchCard")) != nullptr, searchCard);
+        const QWidget *search = grid->findChild<QWidget *>(QStringLiteral("searchCard"));
+        QCOMPARE(search && search->isVisibleTo(grid), searchCard);
         if (cards > 0) {
             QCOMPARE(rig.cards().first()->size(), QSize(rig.root->window()->width() / 10, 120));
             QCOMPARE(rig.cards().first()->findChild<QLabel *>(QStringLiteral("name"))->text(), QStringLiteral("Produto 0..."));

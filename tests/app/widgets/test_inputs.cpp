@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -318,6 +319,15 @@ private slots:
         QCOMPARE(table.view()->model()->rowCount(), 3);
         QCOMPARE(table.view()->model()->index(0, 0).data().toString(), QStringLiteral("21"));
         QVERIFY(!next->isEnabled());
+        QCOMPARE(table.sourceRow(1), 21);
+        // A value changed on the page is redrawn in its row; one off the page changes nothing shown.
+        QSignalSpy changed(table.view()->model(), &QAbstractItemModel::dataChanged);
+        model.item(21, 0)->setText(QStringLiteral("vinte e dois"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(table.view()->model()->index(1, 0).data().toString(), QStringLiteral("vinte e dois"));
+        model.item(5, 0)->setText(QStringLiteral("seis"));
+        QCOMPARE(changed.size(), 1);
         model.removeRows(0, 20); // the page shrinks back to the last one there is
         QCOMPARE(table.page(), 0);
         QCOMPARE(table.rangeText(), QStringLiteral("1–3 de 3"));

@@ -50,6 +50,16 @@ ScheduleScreen::ScheduleScreen(AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("scheduleScreen"));
+    // The filter pane is made first: Tab reads it before the calendar to its right. It scrolls
+    // in a short window (1024 × 600) rather than making it taller.
+    auto *paneScroll = new QScrollArea(this);
+    paneScroll->setObjectName(QStringLiteral("filterScroll"));
+    paneScroll->setFrameShape(QFrame::NoFrame);
+    paneScroll->setWidgetResizable(true);
+    paneScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paneScroll->setFocusPolicy(Qt::NoFocus); // a frame: Tab goes to what is in it
+    paneScroll->setWidget(buildFilterPane());
+    paneScroll->setMinimumWidth(200);
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -74,14 +84,6 @@ ScheduleScreen::ScheduleScreen(AppContext &context, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
-    // The pane scrolls in a short window (1024 × 600) rather than making it taller.
-    auto *paneScroll = new QScrollArea(this);
-    paneScroll->setObjectName(QStringLiteral("filterScroll"));
-    paneScroll->setFrameShape(QFrame::NoFrame);
-    paneScroll->setWidgetResizable(true);
-    paneScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    paneScroll->setWidget(buildFilterPane());
-    paneScroll->setMinimumWidth(200);
     layout->addWidget(paneScroll, 1);
     layout->addWidget(right, 4);
 
@@ -120,6 +122,7 @@ QWidget *ScheduleScreen::buildFilterPane()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(kListHeight);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_rowsHost = new QWidget(scroll);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +166,8 @@ void ScheduleScreen::fillProfessionalRows()
         rowLayout->addWidget(name, 1);
         connect(row, &QPushButton::clicked, this, [this, i] { selectProfessional(i); });
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+        // The rows come after the screen is made: Tab reads them after "Atualizar", above them.
+        setTabOrder(m_rows.isEmpty() ? static_cast<QWidget *>(m_refresh) : m_rows.last(), row);
         row->show();
         m_rows.append(row);
     }

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,7 +111,7 @@ void CashiersListView::setCashiers(QList<Cashier> cashiers)
 void CashiersListView::placeActions()
 {
     QTableView *view = m_table->view();
-    auto *pages = static_cast<QSortFilterProxyModel *>(view->model());
+    const QAbstractItemModel *pages = view->model();
     const std::optional<qint64> openCashier = m_context.store.cashierId();
     auto button = [this](const char *name, icons::Kind kind, const QString &text) {
         auto *b = new QToolButton;
@@ -125,7 +124,7 @@ void CashiersListView::placeActions()
         return b;
     };
     for (int row = 0; row < pages->rowCount(); ++row) {
-        const int listRow = pages->mapToSource(pages->index(row, 0)).row();
+        const int listRow = m_table->sourceRow(row);
         const Cashier &c = m_model->cashiers().at(listRow);
         // Only the most recent cashier can be reopened, and only while it is not the open one.
         if (listRow == 0 && c.id != openCashier) {

@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -225,8 +224,7 @@ ProductsListView::ProductsListView(AppContext &context, std::function<void()> re
     m_actions = new RowActionsDelegate({{QStringLiteral("adjust"), QIcon(), QStringLiteral("AJUSTE"), 110}}, view,
                                        ProductDataSource::Actions);
     connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index) {
-        auto *pages = static_cast<QSortFilterProxyModel *>(m_table->view()->model());
-        const int row = pages->mapToSource(index).row();
+        const int row = m_table->sourceRow(index.row());
         if (row >= 0 && row < m_source->rowCount())
             openAdjustment(m_source->productAt(row).id.value_or(0));
     });

@@ -36,6 +36,10 @@ QuickPickGrid::QuickPickGrid(const QString &photoFallback, QWidget *parent)
 {
     setObjectName(QStringLiteral("quickPickGrid"));
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // Made with the grid, so that Tab reaches it where it is shown (before the cart), however
+    // late the catalogue comes; shown in the flow for a long catalogue only.
+    m_searchCard = makeSearchCard();
+    m_searchCard->hide();
     setItems({});
 }
 
@@ -47,9 +51,11 @@ bool QuickPickGrid::isOutOfStock(const Item &item)
 void QuickPickGrid::setItems(const QList<Item> &items)
 {
     while (QLayoutItem *li = m_layout->takeAt(0)) {
-        delete li->widget();
+        if (li->widget() != m_searchCard)
+            delete li->widget();
         delete li;
     }
+    m_searchCard->hide();
     const int n = int(items.size());
     if (n > 0) {
         for (int i = 0; i < qMin(n, kGridCards); ++i) {
@@ -63,8 +69,10 @@ void QuickPickGrid::setItems(const QList<Item> &items)
         }
         for (int i = n; i < kGridCards; ++i)
             addPlaceholder();
-        if (n >= kSearchCardFrom)
-            m_layout->addWidget(makeSearchCard());
+        if (n >= kSearchCardFrom) {
+            m_layout->addWidget(m_searchCard);
+            m_searchCard->show();
+        }
     }
     if (n < kExtraBlockBelow)
         for (int i = 0; i < kExtraBlock; ++i)

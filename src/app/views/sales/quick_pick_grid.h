@@ -41,6 +41,7 @@ private:
     QString m_photoFallback;
     FlowLayout *m_layout;
     QSize m_cardSize{102, 120};
+    QWidget *m_searchCard = nullptr;
 };
 
 } // namespace brisqa

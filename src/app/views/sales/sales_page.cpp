@@ -74,6 +74,7 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     leftScroll->setWidgetResizable(true);
     leftScroll->setFrameShape(QFrame::NoFrame);
     leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setFocusPolicy(Qt::NoFocus); // a frame: Tab goes to what is in it
     auto *left = new QWidget(leftScroll);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 4, 0);
@@ -87,6 +88,7 @@ SalesPage::SalesPage(AppContext &context, QWidget *parent)
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_gridScroll->setFocusPolicy(Qt::NoFocus);
     m_gridScroll->setWidget(m_grid);
     leftLayout->addWidget(m_gridScroll, 1);
     CartTable::Actions actions;

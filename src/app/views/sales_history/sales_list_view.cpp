@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -169,8 +168,7 @@ QRect SalesListView::actionRect(int pageRow, const QString &name) const
 void SalesListView::act(const QModelIndex &pageIndex, const QString &name)
 {
     // The icons act on the sale the row shows now.
-    auto *pages = static_cast<QSortFilterProxyModel *>(m_table->view()->model());
-    const int row = pages->mapToSource(pageIndex).row();
+    const int row = m_table->sourceRow(pageIndex.row());
     if (row < 0 || row >= m_model->sales().size())
         return;
     const Sale sale = m_model->sales().at(row);
