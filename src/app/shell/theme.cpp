@@ -55,7 +55,7 @@ QLabel[variant="messageBar"] {
   background: #323232; color: white; padding: 14px 16px; border-radius: 4px; font-size: 11pt;
 }
 QHeaderView::section { background: %1; color: white; border: none; padding: 6px; font-weight: 600; }
-QTableView[variant="plain"] { border: none; gridline-color: #E0E0E0; background: white; }
+QTableView[variant="plain"] { border: none; gridline-color: #E0E0E0; }
 )");
     return css.arg(hex(primary), hex(disabled), hex(secondary), hex(success));
 }

@@ -260,6 +260,34 @@ private slots:
         QCOMPARE(rig.totals(), QStringLiteral("R$\u00A020,00|R$\u00A02,00|R$\u00A018,00"));
     }
 
+    // In a cart longer than the table, the row just added is scrolled into view and selected;
+    // emptied again, the rows area below the last row is the table's white, with nothing left
+    // of the rows drawn there before (the area draws its own background).
+    void longCartShowsTheRowAdded()
+    {
+        SaleRig rig;
+        QVERIFY(rig.open());
+        SaleCart *cart = rig.page->cart();
+        auto *table = qobject_cast<CartTable *>(rig.table());
+        QVERIFY(table);
+        for (int i = 0; i < 40; ++i)
+            cart->addRow(QStringLiteral("Produto %1").arg(i), Quantity::units(1), Money::fromCents(500), 1000 + i,
+                         QStringLiteral("Product"), Quantity::units(10), false);
+        QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->model()->index(39, 1))));
+        QVERIFY(!table->viewport()->rect().intersects(table->visualRect(table->model()->index(0, 1))));
+        QCOMPARE(table->selectedCartRow(), 39);
+
+        while (cart->count() > 1)
+            cart->destroyRow(cart->count() - 1);
+        QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->model()->index(0, 1))));
+        const QRect row = table->visualRect(table->model()->index(0, 1));
+        const QImage shown = table->viewport()->grab().toImage();
+        const QColor base = table->palette().color(QPalette::Base);
+        for (int y = row.bottom() + 2; y < shown.height(); y += 7)
+            for (int x = 0; x < shown.width(); x += 11)
+                QCOMPARE(shown.pixelColor(x, y), base);
+    }
+
     void weighedAndComboRows()
     {
         SaleRig rig;

@@ -152,11 +152,20 @@ CartTable::CartTable(SaleCart *cart, Actions actions, QWidget *parent)
     bold.setBold(true);
     h->setFont(bold);
 
+    // The rows area paints its own background (paintEvent), so that Qt may move what is drawn
+    // when the table scrolls, and draw only the rows that come into view.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_empty = new QLabel(QStringLiteral("Nenhum Item Adicionado"), viewport());
     m_empty->setObjectName(QStringLiteral("emptyCart"));
     m_empty->setAlignment(Qt::AlignCenter);
     auto *overlay = new QVBoxLayout(viewport());
     overlay->addWidget(m_empty, 0, Qt::AlignCenter);
+
+    // A row added at the end repaints only where it shows, not the whole table as the view's
+    // own relayout after a count change does: a long cart costs no more per row than a short
+    // one. Any other change of the count goes the view's way.
+    if (disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int, int)), this, SLOT(rowCountChanged(int, int))))
+        connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &CartTable::rowsCounted);
 
     connect(m_cart, &SaleCart::rowInserted, this, &CartTable::insertCartRow);
     connect(m_cart, &SaleCart::rowChanged, this, &CartTable::updateCartRow);
@@ -232,7 +241,9 @@ void CartTable::mouseReleaseEvent(QMouseEvent *e)
 void CartTable::insertCartRow(int index)
 {
     const CartRow &r = m_cart->row(index);
+    m_appending = index == rowCount();
     insertRow(index);
+    m_appending = false;
     setItem(index, Code, textItem(QString::number(r.itemId)));
     setItem(index, Name, textItem(r.name.left(30)));
     setItem(index, Price, textItem(moneyCell(r.amount)));
@@ -242,9 +253,30 @@ void CartTable::insertCartRow(int index)
     setItem(index, Subtotal, textItem(moneyCell(r.subtotal())));
     setItem(index, Buttons, textItem(QString()));
     m_empty->hide();
-    // The item just added is the one the keys act on. It is not scrolled to here: a long cart
-    // then costs no repaint of the whole table per row added (the keys show it when they act).
-    selectCartRow(index, false);
+    // The item just added is the one the keys act on, and is shown: the operator sees what was
+    // scanned. Scrolling moves the rows already drawn and draws the new one.
+    selectCartRow(index, true);
+}
+
+void CartTable::paintEvent(QPaintEvent *e)
+{
+    {
+        QPainter p(viewport());
+        p.fillRect(e->rect(), palette().brush(QPalette::Base));
+    }
+    QTableWidget::paintEvent(e);
+}
+
+void CartTable::rowsCounted(int oldCount, int newCount)
+{
+    if (!m_appending || newCount <= oldCount) {
+        rowCountChanged(oldCount, newCount);
+        return;
+    }
+    updateGeometries(); // the scroll bar's range
+    const int top = rowViewportPosition(oldCount);
+    if (top < viewport()->height())
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
 }
 
 void CartTable::updateCartRow(int index)

@@ -48,15 +48,19 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void insertCartRow(int index);
     void updateCartRow(int index);
     void removeCartRow(int index);
+    // The table's rows were counted again (oldCount, newCount).
+    void rowsCounted(int oldCount, int newCount);
 
     SaleCart *m_cart;
     Actions m_actions;
     QLabel *m_empty;
+    bool m_appending = false;
 };
 
 } // namespace brisqa

@@ -69,15 +69,17 @@ void QuickPickGrid::setItems(const QList<Item> &items)
         }
         for (int i = n; i < kGridCards; ++i)
             addPlaceholder();
-        if (n >= kSearchCardFrom) {
+        if (n >= kSearchCardFrom)
             m_layout->addWidget(m_searchCard);
-            m_searchCard->show();
-        }
     }
     if (n < kExtraBlockBelow)
         for (int i = 0; i < kExtraBlock; ++i)
             addPlaceholder();
     resizeCards(m_cardSize);
+    // The whole grid shows at once, in place, the search card with the cards made now.
+    for (int i = 0; i < m_layout->count(); ++i)
+        m_layout->itemAt(i)->widget()->show();
+    m_layout->activate();
 }
 
 void QuickPickGrid::resizeCards(const QSize &size)
