@@ -173,7 +173,7 @@ void Navigator::pushPage(QWidget *page)
     const QPointer<QWidget> chosen = page->focusWidget();
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
-    m_routes.append(Route{page, nullptr, false, Outside::Stays});
+    m_routes.append(Route{page, nullptr, false, Outside::Stays, {}});
     page->show();
     // The keyboard goes to the page: to the control it chose, else to the page itself when the
     // focus was left on a route that is gone (or nowhere), so that the page's keys work.
