@@ -527,6 +527,9 @@ private slots:
         QVERIFY(key(QStringLiteral("F1")));
         QVERIFY(QTest::qWaitFor([&] { return atspi.has(*finish, Enabled) && atspi.has(*finish, Sensitive); }, kWaitMs));
         QVERIFY(key(QStringLiteral("Return")));
+        // What the operator is told, as a screen reader would say it.
+        QVERIFY2(atspi.waitFor(*app, Dialog, QStringLiteral("Venda concluída com sucesso!")),
+                 "no dialog \"Venda concluída com sucesso!\" after finishing the sale");
 
         // The sandbox holds the sale: the product's price, paid in full once.
         const auto scalar = [&served](const char *sql, std::int64_t id) { return qint64(served.db().scalar(sql, {id})); };
