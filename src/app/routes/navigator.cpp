@@ -173,7 +173,7 @@ void Navigator::pushPage(QWidget *page)
     const QPointer<QWidget> chosen = page->focusWidget();
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
-    m_routes.append(Route{page, nullptr, false, Outside::Stays});
+    m_routes.append(Route{page, nullptr, false, Outside::Stays, {}});
     page->show();
     // The keyboard goes to the page: to the control it chose, else to the page itself when the
     // focus was left on a route that is gone (or nowhere), so that the page's keys work.
@@ -200,7 +200,7 @@ void Navigator::push(QDialog *dialog, Outside outside)
     dialog->setAttribute(Qt::WA_StyledBackground);
     if (dialog->accessibleName().isEmpty())
         dialog->setAccessibleName(dialog->windowTitle());
-    m_routes.append(Route{dialog, barrier, true, outside});
+    m_routes.append(Route{dialog, barrier, true, outside, QApplication::focusWidget()});
     connect(dialog, &QDialog::finished, this, [this, dialog] { dialogFinished(dialog); });
     barrier->show();
     barrier->raise();
@@ -294,8 +294,14 @@ void Navigator::closeRoute(int index)
         }
     }
     layoutOverlays();
+    // The keyboard goes back where it was when the dialog opened: hiding the dialog moved it to
+    // the next control of the window's focus chain (a toolbar's button), where the screen's
+    // keys do not work.
     if (QWidget *t = top()) {
-        if (QWidget *f = t->focusWidget())
+        const QWidget *below = r.focusBelow;
+        if (below && below->isVisible() && (below == t || t->isAncestorOf(below)))
+            r.focusBelow->setFocus();
+        else if (QWidget *f = t->focusWidget())
             f->setFocus();
     }
     emit routeClosed(w);
@@ -396,7 +402,11 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         const QWidget *t = top();
         if (t && m_routes.constLast().isDialog && w->window() == m_window && !insideTop(w) && w != m_window) {
             auto *dialog = const_cast<QWidget *>(t);
-            QTimer::singleShot(0, dialog, [dialog] { focusFirstChild(dialog); });
+            // Not once the dialog is gone: the focus left it because it closed.
+            QTimer::singleShot(0, dialog, [self = QPointer<Navigator>(this), dialog] {
+                if (self && dialog->isVisible() && self->top() == dialog)
+                    focusFirstChild(dialog);
+            });
         }
     }
     return false;

@@ -76,6 +76,7 @@ private:
         QPointer<QWidget> barrier; // dialogs only
         bool isDialog = false;
         Outside outside = Outside::Closes;
+        QPointer<QWidget> focusBelow; // dialogs only: where the keyboard was when it opened
     };
 
     void closeRoute(int index);

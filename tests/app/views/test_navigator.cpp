@@ -202,6 +202,30 @@ private slots:
         QTRY_VERIFY(inside->hasFocus());
     }
 
+    // A dialog that closes gives the keyboard back to the control that had it, not to the next
+    // one of the window's focus chain (a toolbar's button before the screen's fields), and its
+    // pending focus move does not pull the keyboard into it once it is gone.
+    void closingDialogGivesTheFocusBack()
+    {
+        auto *screen = new QWidget;
+        auto *layout = new QVBoxLayout(screen);
+        layout->addWidget(new QPushButton(QStringLiteral("Menu"), screen));
+        auto *field = new QLineEdit(screen);
+        layout->addWidget(field);
+        nav->replaceAll(screen);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        auto *d = new QDialog;
+        auto *inside = new QLineEdit(d);
+        QPointer<QDialog> guard(d);
+        nav->push(d);
+        QTRY_VERIFY(inside->hasFocus());
+        d->accept();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+    }
+
     // A dialog that cannot be laid out in the window stays inside it and scrolls, its button
     // within reach; once the window has room, all of it shows without scrolling.
     void dialogLargerThanTheWindowScrolls()
