@@ -27,7 +27,8 @@ void focusFirstChild(QWidget *route)
 {
     QWidget *next = route->nextInFocusChain();
     while (next && next != route
-           && !(route->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
+        && !(route->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible()
+            && next->isEnabled()))
         next = next->nextInFocusChain();
     (next && next != route ? next : route)->setFocus(Qt::TabFocusReason);
 }
@@ -37,7 +38,8 @@ class Barrier : public QWidget
 {
 public:
     explicit Barrier(QWidget *parent, std::function<void()> onPress)
-        : QWidget(parent), m_onPress(std::move(onPress))
+        : QWidget(parent)
+        , m_onPress(std::move(onPress))
     {
         setAttribute(Qt::WA_NoSystemBackground);
         setObjectName(QStringLiteral("routeBarrier"));
@@ -124,7 +126,9 @@ QSize fitDialog(QDialog *dialog, const QSize &room)
 
 } // namespace
 
-Navigator::Navigator(QWidget *window) : QObject(window), m_window(window)
+Navigator::Navigator(QWidget *window)
+    : QObject(window)
+    , m_window(window)
 {
     qRegisterMetaType<QWidget *>();
     m_window->setProperty(navigatorProperty, QVariant::fromValue<QObject *>(this));
@@ -173,7 +177,7 @@ void Navigator::pushPage(QWidget *page)
     const QPointer<QWidget> chosen = page->focusWidget();
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
-    m_routes.append(Route{page, nullptr, false, Outside::Stays, {}});
+    m_routes.append(Route { page, nullptr, false, Outside::Stays, {} });
     page->show();
     // The keyboard goes to the page: to the control it chose, else to the page itself when the
     // focus was left on a route that is gone (or nowhere), so that the page's keys work.
@@ -200,7 +204,7 @@ void Navigator::push(QDialog *dialog, Outside outside)
     dialog->setAttribute(Qt::WA_StyledBackground);
     if (dialog->accessibleName().isEmpty())
         dialog->setAccessibleName(dialog->windowTitle());
-    m_routes.append(Route{dialog, barrier, true, outside, QApplication::focusWidget()});
+    m_routes.append(Route { dialog, barrier, true, outside, QApplication::focusWidget() });
     connect(dialog, &QDialog::finished, this, [this, dialog] { dialogFinished(dialog); });
     barrier->show();
     barrier->raise();
@@ -261,6 +265,10 @@ void Navigator::closeRoute(int index)
 {
     Route r = m_routes.takeAt(index);
     QWidget *w = r.widget.data();
+    // The uncovered route's own choice, read before the dialog is hidden (which moves the focus
+    // along the chain and makes that the route's choice): where the keyboard goes back when
+    // nothing had the focus as the dialog opened.
+    const QPointer<QWidget> choice = top() ? top()->focusWidget() : nullptr;
     if (r.barrier) {
         r.barrier->hide();
         r.barrier->deleteLater();
@@ -298,9 +306,12 @@ void Navigator::closeRoute(int index)
     // the next control of the window's focus chain (a toolbar's button), where the screen's
     // keys do not work.
     if (QWidget *t = top()) {
-        const QWidget *below = r.focusBelow;
-        if (below && below->isVisible() && (below == t || t->isAncestorOf(below)))
+        const auto usable
+            = [t](const QWidget *f) { return f && f->isVisible() && (f == t || t->isAncestorOf(f)); };
+        if (usable(r.focusBelow))
             r.focusBelow->setFocus();
+        else if (usable(choice))
+            choice->setFocus();
         else if (QWidget *f = t->focusWidget())
             f->setFocus();
     }

@@ -603,6 +603,8 @@ private slots:
         QCOMPARE(rig.store.cashierId(), std::optional<qint64>(8));
         QCOMPARE(page->cart()->row(0).name, QStringLiteral("Shampoo"));
         QCOMPARE(rig.table()->rowCount(), 1);
+        // The keyboard is back on the sale screen (its keys work), not on the app bar.
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
     }
 
     // "Cancelar" at the start of the day leaves for the sales history only when there is no cart
