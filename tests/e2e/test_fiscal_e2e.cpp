@@ -95,7 +95,8 @@ struct FiscalRig {
     }
 
     // A sale of one unit of the first product, paid in cash, in the company's open cashier.
-    std::optional<qint64> recordSale()
+    // A sale of one unit of the catalogue's product number `product`, paid in cash.
+    std::optional<qint64> recordSale(int product = 0)
     {
         // No open cashier is answered as a failure of the check: open one then.
         auto check = outcomeOf(api.checkCashier());
@@ -115,7 +116,9 @@ struct FiscalRig {
             qWarning("No catalogue: %s %s", qPrintable(products.describe()), qPrintable(methods.describe()));
             return std::nullopt;
         }
-        const Product &p = products.value->first();
+        if (product >= products.value->size())
+            return std::nullopt;
+        const Product &p = products.value->at(product);
         qint64 cash = *methods.value->first().id;
         for (const Payment &m : *methods.value)
             if (m.name == QLatin1String("Dinheiro"))
@@ -258,6 +261,44 @@ private slots:
         QVERIFY(!rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso")));
         QCOMPARE(rig.lastCouponNumber(), number);
         rig.checkPrinted(kept);
+    }
+
+    // The coupon kept under a sale's id was issued for another sale (the back end gave the id
+    // again after its numbering started over): it is kept aside, not reported or printed for
+    // this sale, and this sale gets its own coupon.
+    void keptCouponOfAnotherSaleIsNotReused()
+    {
+        FiscalRig rig(kSaoPaulo);
+        QVERIFY(rig.signedIn);
+        QVERIFY(rig.queue.create().isEmpty());
+        const std::optional<qint64> first = rig.recordSale(0);
+        QVERIFY(first);
+        rig.issue(*first);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        const QString firstCoupon = rig.keptCoupon(*first);
+        QVERIFY(!firstCoupon.isEmpty());
+        QVERIFY(!rig.queue.nextJob().isEmpty());
+
+        const std::optional<qint64> second = rig.recordSale(1);
+        QVERIFY(second);
+        QDir copies(rig.dir.filePath(QStringLiteral("copies")));
+        for (const QString &name : {QStringLiteral("sale_%1_cfe_autorizado.xml"), QStringLiteral("sale_%1_cfe.xml")})
+            QVERIFY(QFile::copy(copies.filePath(name.arg(*first)), copies.filePath(name.arg(*second))));
+        const QString number = rig.lastCouponNumber();
+        rig.messages.clear();
+        rig.issue(*second);
+        QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
+        QVERIFY(rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso")));
+        QVERIFY(rig.lastCouponNumber() != number);
+        const QString secondCoupon = rig.keptCoupon(*second);
+        QVERIFY(!secondCoupon.isEmpty() && secondCoupon != firstCoupon);
+        rig.checkPrinted(secondCoupon);
+        const QStringList aside =
+            copies.entryList({QStringLiteral("sale_%1_cfe_autorizado-outra-venda-*.xml").arg(*second)}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile keptAside(copies.filePath(aside.first()));
+        QVERIFY(keptAside.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(keptAside.readAll()), firstCoupon);
     }
 
     // The sandbox refuses the report (it holds another key for the sale): the coupon is printed

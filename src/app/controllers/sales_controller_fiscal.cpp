@@ -4,8 +4,6 @@
 #include "printing/escpos/print_error.h"
 #include "printing/printer_controller.h"
 #include "routes/navigator.h"
-#include "shell/app_context.h"
-#include "shell/theme.h"
 #include "services/api_service.h"
 #include "services/cupom_service.h"
 #include "services/io_service.h"
@@ -15,6 +13,8 @@
 #include "services/session_store.h"
 #include "services/text_forms.h"
 #include "services/xml_map_reader.h"
+#include "shell/app_context.h"
+#include "shell/theme.h"
 #include "widgets/busy_card.h"
 #include "widgets/message_dialog.h"
 
@@ -57,7 +57,9 @@ QPointer<QDialog> &refusalCard()
 class IssueHold
 {
 public:
-    explicit IssueHold(qint64 saleId) : m_saleId(saleId), m_held(!salesBeingIssued().contains(saleId))
+    explicit IssueHold(qint64 saleId)
+        : m_saleId(saleId)
+        , m_held(!salesBeingIssued().contains(saleId))
     {
         if (m_held)
             salesBeingIssued().insert(saleId);
@@ -111,8 +113,8 @@ bool readKeptCoupon(const QString &xml, Sale &sale)
     }
     static const QRegularExpression day(QStringLiteral(R"(<dEmi>(\d{8})</dEmi>)"));
     static const QRegularExpression time(QStringLiteral(R"(<hEmi>(\d{6})</hEmi>)"));
-    const QDateTime emitted = QDateTime::fromString(day.match(xml).captured(1) + time.match(xml).captured(1),
-                                                    QStringLiteral("yyyyMMddHHmmss"));
+    const QDateTime emitted = QDateTime::fromString(
+        day.match(xml).captured(1) + time.match(xml).captured(1), QStringLiteral("yyyyMMddHHmmss"));
     sale.authorizationXml = info.xml;
     sale.invoiceNumber = info.invoiceNumber;
     sale.invoiceSerie = info.invoiceSerie;
@@ -125,6 +127,45 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The sale's own part of the data sent to the SAT: its items and its payments (the rest comes
+// from the company and the settings).
+QString saleContent(const QString &data)
+{
+    static const QRegularExpression parts(QStringLiteral(R"(<det\b.*?</det>|<pgto>.*?</pgto>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString content;
+    for (auto it = parts.globalMatch(data); it.hasNext();)
+        content += it.next().captured();
+    return content;
+}
+
+// Whether the coupon kept under a sale's id was issued for this sale: the data sent to the SAT
+// then holds the items and payments this sale gives now. A back end whose numbering started
+// over (a test database recreated) gives the id again to another sale; without the data (kept
+// by an older version, or lost before it was written) the coupon is taken as the sale's.
+bool keptCouponIsOfSale(
+    const QString &keptData, const Sale &sale, const Company &company, const Settings &settings)
+{
+    if (keptData.isEmpty())
+        return true;
+    try {
+        return saleContent(keptData) == saleContent(NfcService(company, settings).saleXml(sale));
+    } catch (const ServiceError &) {
+        return true;
+    }
+}
+
+// Puts a kept file out of the way of a new one, keeping it: "<name>-outra-venda-<time>.xml".
+void setAside(const QString &path, const QDateTime &now)
+{
+    if (!QFile::exists(path))
+        return;
+    QString aside = path;
+    aside.insert(
+        aside.size() - 4, QStringLiteral("-outra-venda-") + now.toString(QStringLiteral("yyyyMMddHHmmss")));
+    QFile::rename(path, aside);
 }
 
 // The card of the SAT's answer: its message under a check-circle, and "Fechar".
@@ -192,7 +233,18 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
 
     // A coupon the SAT already authorised for this sale is reported and printed again, never
     // issued a second time.
-    const QString kept = readText(fiscalCopies(ctx).localFile(keptCouponFileName(saleId)));
+    const IoService copies = fiscalCopies(ctx);
+    QString kept = readText(copies.localFile(keptCouponFileName(saleId)));
+    if (!kept.isEmpty()
+        && !keptCouponIsOfSale(
+            readText(copies.localFile(IoService::saleFileName(saleId))), sale, company, ctx.settings)) {
+        // Another sale's coupon: kept aside, and this sale is issued.
+        qWarning("The coupon kept for sale %lld was issued for another sale; kept aside",
+            static_cast<long long>(saleId));
+        setAside(copies.localFile(keptCouponFileName(saleId)), ctx.now());
+        setAside(copies.localFile(IoService::saleFileName(saleId)), ctx.now());
+        kept.clear();
+    }
     if (!kept.isEmpty() && readKeptCoupon(kept, sale)) {
         co_await reportAndPrint(sale);
         co_return;
@@ -200,8 +252,8 @@ QCoro::Task<> SalesController::emitCfe(qint64 saleId, Company company)
     // The CF-e needs at least one product: a sale of services only would be refused.
     if (!hasProductItems(sale))
         co_return;
-    const std::optional<Sale> issued =
-        co_await issueOnSat(sale, company, keptCouponFileName(saleId), IoService::saleFileName(saleId));
+    const std::optional<Sale> issued
+        = co_await issueOnSat(sale, company, keptCouponFileName(saleId), IoService::saleFileName(saleId));
     if (self && issued)
         co_await reportAndPrint(*issued);
 }
@@ -213,16 +265,18 @@ QCoro::Task<> SalesController::issueQueuedCfe(Sale sale, QString saleKey)
     std::optional<Sale> issued;
     if (m_company && hasProductItems(sale)) {
         // Named by the sale key: the sale has no id until the back end records it.
-        issued = co_await issueOnSat(sale, *m_company, QStringLiteral("sale_%1_cfe_autorizado.xml").arg(saleKey),
-                                     QStringLiteral("sale_%1.xml").arg(saleKey));
+        issued
+            = co_await issueOnSat(sale, *m_company, QStringLiteral("sale_%1_cfe_autorizado.xml").arg(saleKey),
+                QStringLiteral("sale_%1.xml").arg(saleKey));
     }
     if (!self)
         co_return;
     if (PendingSales *pending = ctx.pendingSales) {
         if (issued)
-            pending->keepCfe(saleKey, KeptCfe{issued->accessKey.value_or(QString()), issued->authorizationXml.value_or(QString()),
-                                              issued->invoiceNumber.value_or(QString()), issued->invoiceSerie.value_or(QString()),
-                                              issued->emissionAt.value_or(ctx.now())});
+            pending->keepCfe(saleKey,
+                KeptCfe { issued->accessKey.value_or(QString()), issued->authorizationXml.value_or(QString()),
+                    issued->invoiceNumber.value_or(QString()), issued->invoiceSerie.value_or(QString()),
+                    issued->emissionAt.value_or(ctx.now()) });
         else
             pending->dropCfe(saleKey);
     }
@@ -230,7 +284,8 @@ QCoro::Task<> SalesController::issueQueuedCfe(Sale sale, QString saleKey)
         co_await printCfe(*issued);
 }
 
-QCoro::Task<std::optional<Sale>> SalesController::issueOnSat(Sale sale, Company company, QString keptFile, QString dataFile)
+QCoro::Task<std::optional<Sale>> SalesController::issueOnSat(
+    Sale sale, Company company, QString keptFile, QString dataFile)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
@@ -238,8 +293,8 @@ QCoro::Task<std::optional<Sale>> SalesController::issueOnSat(Sale sale, Company 
     try {
         sat = ctx.satLibraryFolder.isEmpty()
             ? std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings)
-            : std::make_unique<SatService>(company.satModel.value_or(QString()), company, ctx.settings,
-                                           ctx.satLibraryFolder);
+            : std::make_unique<SatService>(
+                company.satModel.value_or(QString()), company, ctx.settings, ctx.satLibraryFolder);
     } catch (const SatError &e) {
         // Without its library nothing can be issued; the operator is told why.
         showMessage(e.message());
@@ -252,8 +307,8 @@ QCoro::Task<std::optional<Sale>> SalesController::issueOnSat(Sale sale, Company 
         qWarning("Error composing the CF-e: %s", e.what());
         co_return std::nullopt;
     }
-    QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Emitindo Cupom Fiscal..."))
-                                            : nullptr;
+    QPointer<BusyCard> busy
+        = ctx.navigator ? BusyCard::show(ctx.navigator, QStringLiteral("Emitindo Cupom Fiscal...")) : nullptr;
     SatAnswer answer;
     QString failure;
     try {
@@ -342,7 +397,8 @@ QCoro::Task<> SalesController::emitNfce(qint64 saleId)
     sale.authorizationXml = text::ofJson(content.value(QStringLiteral("authorization_xml")));
     sale.invoiceNumber = text::ofJson(content.value(QStringLiteral("invoice_number")));
     sale.invoiceSerie = text::ofJson(content.value(QStringLiteral("invoice_serie")));
-    const QDateTime emitted = QDateTime::fromString(text::ofJson(content.value(QStringLiteral("emission_at"))), Qt::ISODateWithMs);
+    const QDateTime emitted = QDateTime::fromString(
+        text::ofJson(content.value(QStringLiteral("emission_at"))), Qt::ISODateWithMs);
     if (emitted.isValid())
         sale.emissionAt = emitted;
     sale.accessKey = text::ofJson(content.value(QStringLiteral("access_key")));
@@ -355,29 +411,31 @@ QCoro::Task<> SalesController::printCfe(Sale sale)
     // The card of the SAT's answer, when it is still up, gives way to the print.
     if (m_satCard)
         m_satCard->accept();
-    const std::optional<escpos::FiscalDocumentView> view = PrinterController::parseXml(sale.authorizationXml.value_or(QString()));
+    const std::optional<escpos::FiscalDocumentView> view
+        = PrinterController::parseXml(sale.authorizationXml.value_or(QString()));
     if (!view) {
         showMessage(QStringLiteral("Erro ao processar o XML do Cupom Fiscal."));
         co_return;
     }
-    std::function<QCoro::Task<>(PrinterController &)> job = [view = *view](PrinterController &printer) {
-        return printer.printNFE(view);
-    };
+    std::function<QCoro::Task<>(PrinterController &)> job
+        = [view = *view](PrinterController &printer) { return printer.printNFE(view); };
     co_await printDocument(QStringLiteral("Imprimindo Cupom Fiscal..."), sale.id.value_or(0), std::move(job));
 }
 
-QCoro::Task<> SalesController::printDocument(QString busyText, qint64 saleId,
-                                             std::function<QCoro::Task<>(PrinterController &)> print)
+QCoro::Task<> SalesController::printDocument(
+    QString busyText, qint64 saleId, std::function<QCoro::Task<>(PrinterController &)> print)
 {
     QPointer<SalesController> self(this);
     AppContext &ctx = m_context;
     QPointer<BusyCard> busy = ctx.navigator ? BusyCard::show(ctx.navigator, busyText) : nullptr;
     QString failure;
     try {
-        PrinterController printer([self](const QString &text) {
-            if (self)
-                self->showMessage(text);
-        }, receiptSink(ctx), saleId);
+        PrinterController printer(
+            [self](const QString &text) {
+                if (self)
+                    self->showMessage(text);
+            },
+            receiptSink(ctx), saleId);
         co_await print(printer);
     } catch (const PrintError &e) {
         failure = e.displayText();
@@ -404,9 +462,8 @@ QCoro::Task<> SalesController::printCupom(qint64 saleId)
         qWarning("Error fetching the sale to print: %s", e.what());
         co_return;
     }
-    std::function<QCoro::Task<>(PrinterController &)> job = [receipt](PrinterController &printer) {
-        return printer.printCustomLayout(receipt);
-    };
+    std::function<QCoro::Task<>(PrinterController &)> job
+        = [receipt](PrinterController &printer) { return printer.printCustomLayout(receipt); };
     co_await printDocument(QStringLiteral("Imprimindo recibo..."), saleId, std::move(job));
 }
 
