@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -38,6 +39,7 @@ struct Day {
     qint64 credit = 0;
     QList<Item> catalogue;
     QList<Payment> methods;
+    std::optional<Customer> customer; // one with a CPF
 };
 
 Day prepareDay(ServedClient &client)
@@ -65,6 +67,10 @@ Day prepareDay(ServedClient &client)
                 day.product = i;
         }
     }
+    if (const auto customers = outcomeOf(client.api.getCustomers(QString())); customers.ok())
+        for (const Customer &c : *customers.value)
+            if (!day.customer && c.federalTaxId && c.federalTaxId->count(QRegularExpression(QStringLiteral("\\d"))) == 11)
+                day.customer = c;
     auto session = client.served.operatorSession();
     day.cash = sandbox::testing::methodId(session, "Dinheiro");
     day.credit = sandbox::testing::methodId(session, "Cartão de Crédito");
@@ -82,7 +88,7 @@ JsonNode payment(qint64 method, Money amount)
 // A sale as the payment screen submits it: `units` of the product and, with `withService`,
 // the service, paid in cash (or by `method`).
 SalesController::Submission submission(const Day &day, qint64 salesman, int units, bool withService,
-                                       std::optional<qint64> method = std::nullopt)
+                                       std::optional<qint64> method = std::nullopt, const Customer *customer = nullptr)
 {
     SaleCart cart;
     if (units > 0)
@@ -102,7 +108,9 @@ SalesController::Submission submission(const Day &day, qint64 salesman, int unit
     s.saleKey = cart.saleKeyForSubmission();
     // As the payment screen composes it from the catalogue it sold from.
     s.fiscalSale = localSale(cart, day.catalogue, {LocalPayment{method.value_or(day.cash), s.total}}, day.methods,
-                             {s.total, s.subtotal, s.discount});
+                             {s.total, s.subtotal, s.discount}, customer);
+    if (customer)
+        s.customerId = customer->id;
     return s;
 }
 
@@ -164,7 +172,7 @@ private slots:
         useSatEmulator(client, fiscal);
         QCOMPARE(client.signIn(), QStringLiteral("success"));
         const Day day = prepareDay(client);
-        QVERIFY(day.cashierId > 0 && day.product.id && day.service.id && day.cash > 0);
+        QVERIFY(day.cashierId > 0 && day.product.id && day.service.id && day.cash > 0 && day.customer);
         const qint64 salesman = *client.store.operatorId();
         PendingSales *pending = client.context.pendingSales;
         QVERIFY(pending);
@@ -177,7 +185,8 @@ private slots:
         client.served.stop();
         QList<SalesController::Submission> offline;
         for (int i = 0; i < 3; ++i) {
-            offline << submission(day, salesman, i == 0 ? 1 : 0, true, i == 2 ? std::optional(day.credit) : std::nullopt);
+            offline << submission(day, salesman, i == 0 ? 1 : 0, true, i == 2 ? std::optional(day.credit) : std::nullopt,
+                                  i == 0 && day.customer ? &*day.customer : nullptr);
             sell(client, offline.last());
             QTRY_COMPARE_WITH_TIMEOUT(pending->count(), i + 1, 10000);
             QVERIFY(QTest::qWaitFor([&] {
@@ -193,6 +202,10 @@ private slots:
         const KeptCfe cfe = *pending->sales().first().cfe;
         QCOMPARE(cfe.accessKey.size(), 44);
         QVERIFY(cfe.authorizationXml.contains(cfe.accessKey));
+        // The coupon names the customer the sale screen chose, by CPF.
+        const QString cpf = QString(*day.customer->federalTaxId).remove(QRegularExpression(QStringLiteral("\\D")));
+        QVERIFY2(cfe.authorizationXml.contains(QStringLiteral("<CPF>") + cpf + QStringLiteral("</CPF>")),
+                 qPrintable(cfe.authorizationXml.left(600)));
         for (const QueuedSale &q : pending->sales().mid(1))
             QCOMPARE(q.fiscal, QueuedSale::Fiscal::None);
 

@@ -78,9 +78,13 @@ ItensCombo componentOf(const CartRow &row, const QJsonObject &child, const QList
 } // namespace
 
 Sale localSale(const SaleCart &cart, const QList<Item> &catalogue, const QList<LocalPayment> &payments,
-               const QList<Payment> &methods, const SaleFigures &totals)
+    const QList<Payment> &methods, const SaleFigures &totals, const Customer *customer)
 {
     Sale sale;
+    if (customer) {
+        sale.customerName = customer->shortName.value_or(QString());
+        sale.customerTaxId = customer->federalTaxId;
+    }
     sale.total = reais(totals.total);
     sale.subtotal = reais(totals.subtotal);
     sale.discount = reais(totals.discount);

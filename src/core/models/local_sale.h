@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/customer.h"
 #include "models/item.h"
 #include "models/money.h"
 #include "models/payment.h"
@@ -27,8 +28,8 @@ struct SaleFigures {
 // The sale as its fiscal document is composed, from what the sale screen holds when the back
 // end cannot be asked (getSale): the cart's rows with the fiscal codes of the catalogue they
 // were sold from (a combo's components looked up there too), the payments with their methods'
-// fiscal codes. The customer goes unnamed.
+// fiscal codes, and the customer (its name and CPF or CNPJ) when one is given.
 Sale localSale(const SaleCart &cart, const QList<Item> &catalogue, const QList<LocalPayment> &payments,
-               const QList<Payment> &methods, const SaleFigures &figures);
+    const QList<Payment> &methods, const SaleFigures &figures, const Customer *customer = nullptr);
 
 } // namespace brisqa
