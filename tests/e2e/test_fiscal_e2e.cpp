@@ -416,6 +416,11 @@ private slots:
         QTest::qWait(2500); // past the move to a new sale
         QCOMPARE(rig.root.navigator()->top(), preview);
         QVERIFY(page);
+        // Closed, the next sale follows: a new sale screen alone, the old one gone.
+        QTest::mouseClick(preview->findChild<QPushButton *>(QStringLiteral("close")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QTRY_COMPARE(rig.root.navigator()->depth(), 1);
+        QVERIFY(SalesPage::current());
     }
 
     // The preview printer: the issued CF-e's extract on screen as the printer would print it,

@@ -151,8 +151,10 @@ void newSaleAfterDelay(AppContext &context)
         for (ReceiptPreviewDialog *preview : context.navigator->window()->findChildren<ReceiptPreviewDialog *>())
             if (!card && preview->isVisible())
                 card = preview;
+        // Tied to the card itself: the navigator drops its own connections to a dialog's end as
+        // it closes the dialog's route, before this one would run.
         if (card)
-            QObject::connect(card, &QDialog::finished, context.navigator, [&context] { SalesController::goToNewSale(context); });
+            QObject::connect(card, &QDialog::finished, card, [&context] { SalesController::goToNewSale(context); });
         else
             SalesController::goToNewSale(context);
     });
