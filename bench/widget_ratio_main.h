@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ratio_reporter.h"
+#include "shell/theme.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -10,14 +11,17 @@
 namespace brisqa::bench {
 
 // The main of a widget benchmark that compares two of its runs: a QApplication (on the offscreen
-// platform unless another is set), the benchmarks, then "<what>: <ratio>x (<target>)" for the
+// platform unless another is set) in the client's look (resources, palette and stylesheet), the
+// benchmarks, then "<what>: <ratio>x (<target>)" for the
 // CPU times of `numerator` over `denominator`.
-inline int widgetRatioMain(int argc, char **argv, const char *numerator, const char *denominator, const char *what,
-                           const char *target)
+inline int widgetRatioMain(int argc, char **argv, const char *numerator, const char *denominator,
+    const char *what, const char *target)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
+    initResources();
+    theme::apply(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -200,7 +200,7 @@ void Navigator::push(QDialog *dialog, Outside outside)
                 d->reject();
     });
     dialog->setParent(m_window, Qt::Widget);
-    dialog->setProperty("variant", QStringLiteral("route"));
+    theme::setVariant(dialog, "route");
     dialog->setAttribute(Qt::WA_StyledBackground);
     if (dialog->accessibleName().isEmpty())
         dialog->setAccessibleName(dialog->windowTitle());
@@ -358,7 +358,7 @@ void Navigator::showMessageBar(const QString &text, int msec)
     if (!m_bar) {
         m_bar = new QLabel(m_window);
         m_bar->setObjectName(QStringLiteral("messageBar"));
-        m_bar->setProperty("variant", QStringLiteral("messageBar"));
+        theme::setVariant(m_bar, "messageBar");
         m_bar->setWordWrap(true);
         m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_bar->setAccessibleDescription(QStringLiteral("status"));

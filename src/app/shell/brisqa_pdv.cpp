@@ -1,12 +1,12 @@
 #include "shell/brisqa_pdv.h"
 
-#include "shell/app_context.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
-#include "shell/theme.h"
-#include "shell/window_geometry.h"
 #include "services/api_service.h"
 #include "services/pending_sales.h"
+#include "shell/app_context.h"
+#include "shell/theme.h"
+#include "shell/window_geometry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -19,13 +19,15 @@ namespace brisqa {
 // installed client wait for its line.
 Q_LOGGING_CATEGORY(lcStartup, "brisqa.startup", QtWarningMsg)
 
-BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
+BrisqaPDV::BrisqaPDV(AppContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
 {
     initResources();
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         if (!theme::installLocale(*app))
             qWarning("Portuguese translations of the standard controls not found");
-        theme::applyPalette(*app);
+        theme::apply(*app);
     }
     m_pendingSales = std::make_unique<PendingSales>(context.api, context.store, context.saleQueueFolder);
     m_pendingSales->followNetwork(context.network);
@@ -50,33 +52,17 @@ void BrisqaPDV::start()
     m_geometry->restore();
     m_firstPage = AppPages::routes().value(AppPages::initial)(m_context);
     m_firstPage->installEventFilter(this);
-    connect(m_navigator, &Navigator::routeOpened, this, [this](QWidget *route) {
-        if (route != m_firstPage)
-            applyStyleSheet();
-    });
     m_navigator->replaceAll(m_firstPage);
     m_window->show();
 }
 
 bool BrisqaPDV::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_firstPage && event->type() == QEvent::Paint && !m_styled) {
+    if (watched == m_firstPage && event->type() == QEvent::Paint) {
         qCInfo(lcStartup, "first page painted: %s", qPrintable(m_firstPage->objectName()));
-        // After this paint has been flushed to the screen.
-        QMetaObject::invokeMethod(this, &BrisqaPDV::applyStyleSheet, Qt::QueuedConnection);
+        m_firstPage->removeEventFilter(this);
     }
     return QObject::eventFilter(watched, event);
-}
-
-void BrisqaPDV::applyStyleSheet()
-{
-    if (m_styled)
-        return;
-    m_styled = true;
-    if (m_firstPage)
-        m_firstPage->removeEventFilter(this);
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        theme::applyStyleSheet(*app);
 }
 
 } // namespace brisqa

@@ -38,15 +38,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void applyStyleSheet();
-
     AppContext &m_context;
     std::unique_ptr<PendingSales> m_pendingSales; // outlives the window and what it shows
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<WindowGeometry> m_geometry; // goes before the window it watches
     Navigator *m_navigator;
     QPointer<QWidget> m_firstPage;
-    bool m_styled = false;
 };
 
 } // namespace brisqa

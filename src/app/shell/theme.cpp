@@ -1,10 +1,17 @@
 #include "shell/theme.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTranslator>
 #include <QWidget>
 
@@ -19,60 +26,212 @@ QString hex(QRgb c)
     return QColor::fromRgba(c).name(QColor::HexRgb);
 }
 
-} // namespace
-
-QString styleSheet()
+// The client's style over the platform's: the brand's table headers and plain tables, and
+// widgets drawn with the application's palette itself.
+//
+// Qt gives every widget its own copy of an application palette that was set by hand, each with
+// a cache key of its own, and the style keys the pictures it keeps of its controls (buttons,
+// frames, drop-downs) by that key: with the brand palette, every new widget missed the style's
+// picture cache and its controls were drawn afresh. This style hands the base style the
+// application's own palette whenever a widget's copy holds the same colours, so that widgets
+// share their pictures again; a widget with colours of its own keeps them.
+//
+// The headers and plain tables are drawn here rather than by a stylesheet: a stylesheet set on
+// the application puts every widget of every screen through the stylesheet machinery, which
+// costs a good part of opening a screen. Only widgets that name a variant carry a stylesheet.
+class ClientStyle : public QProxyStyle
 {
-    QString css = QStringLiteral(R"(
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, shared(option), painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        if (element == CE_HeaderSection && option) {
+            // A flat section in the brand colour, without borders.
+            painter->fillRect(option->rect, QColor::fromRgba(primary));
+            return;
+        }
+        if (element == CE_HeaderLabel) {
+            if (const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+                QStyleOptionHeader white = *header;
+                white.palette = headerPalette();
+                white.rect = header->rect.adjusted(kHeaderPadding - headerMargin(widget), 0, 0, 0);
+                painter->save();
+                painter->setFont(headerFont(painter->font()));
+                QProxyStyle::drawControl(element, &white, painter, widget);
+                painter->restore();
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, shared(option), painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, shared(option), painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+        const QWidget *widget) const override
+    {
+        if (type == CT_HeaderSection) {
+            if (const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+                // The label in the heavier weight with the style's margin, and the section's
+                // padding all round.
+                const QFontMetrics metrics(headerFont(widget ? widget->font() : QApplication::font()));
+                const int edge = 2 * (headerMargin(widget) + kHeaderPadding);
+                QSize s = metrics.size(0, header->text) + QSize(edge, edge);
+                if (header->sortIndicator != QStyleOptionHeader::None)
+                    s.rwidth() += pixelMetric(PM_HeaderMarkSize, option, widget) + kHeaderPadding;
+                return s;
+            }
+        }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Table_GridLineColor && isPlainTable(widget))
+            return int(qRgb(0xE0, 0xE0, 0xE0));
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (auto *frame = qobject_cast<QFrame *>(widget); frame && isPlainTable(widget))
+            frame->setFrameShape(QFrame::NoFrame);
+    }
+    using QProxyStyle::polish;
+
+private:
+    static constexpr int kHeaderPadding = 6;
+
+    static bool isPlainTable(const QWidget *widget)
+    {
+        return widget && widget->inherits("QTableView")
+            && widget->property("variant").toString() == QLatin1String("plain");
+    }
+
+    static QFont headerFont(QFont font)
+    {
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+
+    static QPalette headerPalette()
+    {
+        QPalette p = QApplication::palette();
+        for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            p.setColor(group, QPalette::ButtonText, Qt::white);
+        return p;
+    }
+
+    int headerMargin(const QWidget *widget) const { return pixelMetric(PM_HeaderMargin, nullptr, widget); }
+
+    // The option itself, its palette swapped for the application's when they are equal. The
+    // option is the caller's own for this drawing, and an equal palette draws the same.
+    template <typename Option> static const Option *shared(const Option *option)
+    {
+        if (!option)
+            return option;
+        const QPalette app = QApplication::palette();
+        if (option->palette.cacheKey() != app.cacheKey() && option->palette == app)
+            const_cast<Option *>(option)->palette = app;
+        return option;
+    }
+};
+
+// The stylesheet of each variant, for the widgets that name it.
+const QHash<QString, QString> &variantSheets()
+{
+    static const QHash<QString, QString> sheets = [] {
+        const QString brand = hex(primary), off = hex(disabled), link = hex(secondary), done = hex(success);
+        QHash<QString, QString> h;
+        h.insert(QStringLiteral("raised"),
+            QStringLiteral(R"(
 QPushButton[variant="raised"] {
   background: %1; color: white; border: none; border-radius: 4px; padding: 6px 16px;
   font-weight: 600;
 }
 QPushButton[variant="raised"]:disabled { background: %2; color: #EEEEEE; }
 QPushButton[variant="raised"]:focus { border: 2px solid #FFB300; }
+)")
+                .arg(brand, off));
+        h.insert(QStringLiteral("success"),
+            QStringLiteral(R"(
 QPushButton[variant="success"] {
-  background: %4; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
+  background: %1; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
 }
 QPushButton[variant="success"]:disabled { background: %2; color: #EEEEEE; }
 QPushButton[variant="success"]:focus { border: 2px solid #FFB300; }
+)")
+                .arg(done, off));
+        h.insert(QStringLiteral("outlined"),
+            QStringLiteral(R"(
 QPushButton[variant="outlined"] {
-  background: transparent; color: %3; border: 1px solid %3; border-radius: 4px; padding: 6px 16px;
+  background: transparent; color: %1; border: 1px solid %1; border-radius: 4px; padding: 6px 16px;
 }
-QPushButton[variant="outlined"]:focus { border: 2px solid %3; }
+QPushButton[variant="outlined"]:focus { border: 2px solid %1; }
 QPushButton[variant="outlined"]:disabled { color: #999999; border-color: #BDBDBD; }
+)")
+                .arg(link));
+        h.insert(QStringLiteral("grey"), QStringLiteral(R"(
 QPushButton[variant="grey"] {
   background: #9E9E9E; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
 }
 QPushButton[variant="grey"]:focus { border: 2px solid #616161; }
+)"));
+        h.insert(QStringLiteral("text"),
+            QStringLiteral(R"(
 QPushButton[variant="text"] {
   background: transparent; color: %1; border: none; padding: 6px 8px; font-weight: 600;
 }
 QPushButton[variant="text"]:focus { text-decoration: underline; }
-QFrame[variant="card"] { background: white; border-radius: 10px; }
-QDialog[variant="route"] { background: white; border-radius: 6px; }
-QLabel[variant="dialogTitle"] { font-size: 18pt; font-weight: 600; color: black; }
+)")
+                .arg(brand));
+        h.insert(QStringLiteral("card"),
+            QStringLiteral(R"(QFrame[variant="card"] { background: white; border-radius: 10px; })"));
+        h.insert(QStringLiteral("route"),
+            QStringLiteral(R"(QDialog[variant="route"] { background: white; border-radius: 6px; })"));
+        h.insert(QStringLiteral("dialogTitle"),
+            QStringLiteral(
+                R"(QLabel[variant="dialogTitle"] { font-size: 18pt; font-weight: 600; color: black; })"));
+        h.insert(QStringLiteral("messageBar"), QStringLiteral(R"(
 QLabel[variant="messageBar"] {
   background: #323232; color: white; padding: 14px 16px; border-radius: 4px; font-size: 11pt;
 }
-QHeaderView::section { background: %1; color: white; border: none; padding: 6px; font-weight: 600; }
-QTableView[variant="plain"] { border: none; gridline-color: #E0E0E0; }
-)");
-    return css.arg(hex(primary), hex(disabled), hex(secondary), hex(success));
+)"));
+        return h;
+    }();
+    return sheets;
+}
+
+} // namespace
+
+QStyle *clientStyle(QStyle *base)
+{
+    return new ClientStyle(base);
+}
+
+QString variantStyleSheet(const QString &variant)
+{
+    return variantSheets().value(variant);
 }
 
 void apply(QApplication &app)
 {
-    applyPalette(app);
-    applyStyleSheet(app);
-}
-
-void applyStyleSheet(QApplication &app)
-{
-    app.setStyleSheet(styleSheet());
-}
-
-void applyPalette(QApplication &app)
-{
+    if (!dynamic_cast<ClientStyle *>(app.style()))
+        app.setStyle(new ClientStyle(app.style())); // which the client's style now owns
     QPalette p = app.style()->standardPalette();
     const QColor brand = QColor::fromRgba(primary);
     const QColor grey = QColor::fromRgba(disabled);
@@ -85,7 +244,7 @@ void applyPalette(QApplication &app)
     p.setColor(QPalette::Highlight, brand);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, QColor::fromRgba(secondary));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, grey);
     app.setPalette(p);
 }
@@ -96,7 +255,7 @@ bool installLocale(QApplication &app)
     QLocale::setDefault(ptBR);
     auto *translator = new QTranslator(&app);
     if (!translator->load(ptBR, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
@@ -118,9 +277,7 @@ QColor companyColor(const QString &primaryColor)
 
 double relativeLuminance(const QColor &c)
 {
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -131,9 +288,16 @@ QColor iconColorOver(const QColor &background)
 
 void setVariant(QWidget *w, const char *variant)
 {
-    w->setProperty("variant", QString::fromLatin1(variant));
-    w->style()->unpolish(w);
-    w->style()->polish(w);
+    const QString name = QString::fromLatin1(variant);
+    const QString sheet = variantStyleSheet(name);
+    w->setProperty("variant", name);
+    // The stylesheet is set anew even when it is the same, so that its rules see the property.
+    if (!w->styleSheet().isEmpty())
+        w->setStyleSheet(QString());
+    if (!sheet.isEmpty())
+        w->setStyleSheet(sheet);
+    else
+        w->style()->polish(w);
 }
 
 } // namespace brisqa::theme

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QApplication;
+class QStyle;
 class QWidget;
 
 // The look of the whole client: one palette, one stylesheet, the pt_BR locale and Qt's own
@@ -11,10 +12,10 @@ class QWidget;
 // properties ("variant" on buttons and frames) instead of styling themselves.
 namespace brisqa::theme {
 
-inline constexpr QRgb primary = 0xFF00374B;     // brand colour
+inline constexpr QRgb primary = 0xFF00374B; // brand colour
 inline constexpr QRgb disabled = 0xFF999999;
-inline constexpr QRgb secondary = 0xFF2196F3;   // links, outlined buttons of the message dialog
-inline constexpr QRgb submit = 0xFF435F7A;      // fill of the login and recovery buttons
+inline constexpr QRgb secondary = 0xFF2196F3; // links, outlined buttons of the message dialog
+inline constexpr QRgb submit = 0xFF435F7A; // fill of the login and recovery buttons
 inline constexpr QRgb loginBackground = 0xFFEEEEEE;
 inline constexpr QRgb success = 0xFF4CAF50;
 inline constexpr QRgb error = 0xFFB00020;
@@ -29,13 +30,17 @@ inline constexpr QRgb surface = 0xFFFFFFFF;
 inline constexpr QRgb onSurface = 0xFF000000;
 } // namespace picker
 
-// Palette and stylesheet of the light theme.
+// The light theme: the client's style (see clientStyle()) over the platform's, and the brand
+// palette. Widgets that name a variant carry that variant's stylesheet (setVariant()); no
+// stylesheet is set on the application, so the others are drawn by the style alone.
 void apply(QApplication &app);
-QString styleSheet();
-// The two halves of apply(): the palette, and the stylesheet (whose variants only matter to
-// widgets that name one).
-void applyPalette(QApplication &app);
-void applyStyleSheet(QApplication &app);
+// `base` (owned by the result) under the client's style: table headers in the brand colour,
+// plain tables without frame, and drawings with the application's palette itself whenever a
+// widget's copy of it holds the same colours, so that widgets share the style's kept pictures.
+QStyle *clientStyle(QStyle *base);
+// The stylesheet of a variant ("raised", "outlined", "dialogTitle"…); empty for a variant the
+// style draws itself ("plain") or an unknown one.
+QString variantStyleSheet(const QString &variant);
 
 // pt_BR as the default locale, and Qt's Portuguese translations of its own texts. Returns
 // false when the translation file is not installed (the English texts stay).

@@ -23,7 +23,7 @@ QVBoxLayout *titledDialogLayout(QDialog *dialog, const QString &title, int minim
     layout->setSpacing(spacing);
     auto *label = new QLabel(title, dialog);
     label->setObjectName(QStringLiteral("title"));
-    label->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(label, "dialogTitle");
     label->setWordWrap(true);
     layout->addWidget(label);
     return layout;

@@ -55,7 +55,7 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, const QS
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(titleLabel, "dialogTitle");
     auto *textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("text"));
     textLabel->setWordWrap(true);

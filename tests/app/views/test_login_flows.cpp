@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 
 using namespace brisqa;
@@ -26,33 +27,19 @@ class LoginFlowsTest : public QObject
     }
 
 private slots:
-    // The theme's stylesheet comes once the login page has been painted, and changes nothing
-    // on it; any other route brings it at once.
-    void styleSheetAfterTheFirstPaint()
+    // The theme is the client's style and palette from the start: no stylesheet is set on the
+    // application, whatever route opens, so screens that name no variant are drawn by the style
+    // alone; the start-up line still names the first page painted.
+    void noApplicationStyleSheet()
     {
-        const int flash = QApplication::cursorFlashTime();
-        QApplication::setCursorFlashTime(0); // a steady caret, for comparing pictures
-        qApp->setStyleSheet(QString());
-        {
-            ShellRig rig;
-            rig.root->start();
-            QVERIFY(qApp->styleSheet().isEmpty());
-            QVERIFY(QTest::qWaitForWindowExposed(rig.root->window()));
-            QTRY_VERIFY(!qApp->styleSheet().isEmpty());
-            auto *page = rig.top<LoginPage>();
-            QTRY_VERIFY(page->userField()->lineEdit()->hasFocus());
-            const QImage styled = page->grab().toImage();
-            qApp->setStyleSheet(QString());
-            QCOMPARE(page->grab().toImage(), styled);
-        }
-        {
-            ShellRig rig;
-            rig.root->start();
-            QVERIFY(qApp->styleSheet().isEmpty());
-            rig.nav()->pushPage(new QWidget);
-            QVERIFY(!qApp->styleSheet().isEmpty());
-        }
-        QApplication::setCursorFlashTime(flash);
+        ShellRig rig;
+        rig.root->start();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.root->window()));
+        QTRY_VERIFY(rig.top<LoginPage>());
+        rig.nav()->pushPage(new QWidget);
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QCOMPARE(qApp->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(qobject_cast<QProxyStyle *>(qApp->style()));
     }
 
     void startsOnTheLoginPage()

@@ -3,6 +3,7 @@
 #include "models/money.h"
 #include "routes/navigator.h"
 #include "shell/app_context.h"
+#include "shell/theme.h"
 #include "views/cashier/cashier_texts.h"
 #include "widgets/icons.h"
 
@@ -48,7 +49,7 @@ CashierDetailsModal::CashierDetailsModal(QList<PositionCashier> position, QWidge
     auto *titleRow = new QHBoxLayout;
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(titleLabel, "dialogTitle");
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setIcon(icons::icon(icons::Kind::Close));

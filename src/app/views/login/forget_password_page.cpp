@@ -29,7 +29,7 @@ ForgetPasswordPage::ForgetPasswordPage(AppContext &context, QWidget *parent) : Q
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("card"));
-    card->setProperty("variant", QStringLiteral("card"));
+    theme::setVariant(card, "card");
     card->setFixedWidth(300);
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(15);

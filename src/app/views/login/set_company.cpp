@@ -3,6 +3,7 @@
 #include "controllers/application_controller.h"
 #include "routes/detached_flow.h"
 #include "shell/app_context.h"
+#include "shell/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ CompanySelectionDialog::CompanySelectionDialog(AppContext &context, QList<Compan
     auto *title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(title, "dialogTitle");
     layout->addWidget(title);
     auto *grid = new QGridLayout;
     grid->setSpacing(10);

@@ -144,7 +144,7 @@ void SalesModal::buildLayout()
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(16);
     auto *title = new QLabel(windowTitle(), this);
-    title->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(title, "dialogTitle");
     title->setAlignment(Qt::AlignCenter);
     outer->addWidget(title);
 

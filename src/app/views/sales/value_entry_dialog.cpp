@@ -23,7 +23,7 @@ ValueEntryDialog::ValueEntryDialog(const QString &title, const QString &line, co
 
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(titleLabel, "dialogTitle");
     auto *lineLabel = new QLabel(line, this);
     lineLabel->setObjectName(QStringLiteral("line"));
     lineLabel->setHidden(line.isEmpty());

@@ -80,7 +80,7 @@ SalesInfo::SalesInfo(AppContext &context, QList<Sale> sales, QWidget *parent)
     titleRow->addStretch();
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setProperty("variant", QStringLiteral("dialogTitle"));
+    theme::setVariant(titleLabel, "dialogTitle");
     titleRow->addWidget(titleLabel);
     if (deleted || s.status == QLatin1String("DONE") || s.status == QLatin1String("ISSUED")) {
         auto *status = new QLabel(deleted ? QStringLiteral("CANCELADA") : QStringLiteral("REALIZADO"), this);
