@@ -18,7 +18,7 @@ qint64 idOfObject(const RecordReader &r, const char *key)
 
 } // namespace
 
-Sale Sale::fromJson(const QJsonValue &value)
+Sale Sale::fromJson(const QJsonValue &value, SaleLines lines)
 {
     const RecordReader r(value, "Sale");
     Sale s;
@@ -30,7 +30,10 @@ Sale Sale::fromJson(const QJsonValue &value)
     s.total = r.number("total").value_or(0.0);
     s.subtotal = r.number("subtotal").value_or(0.0);
     s.discount = r.number("discount").value_or(0.0);
-    s.saleItems = r.list<SaleItem>("sale_items");
+    if (lines == SaleLines::Read)
+        s.saleItems = r.list<SaleItem>("sale_items");
+    else
+        s.keptLines = r.jsonArray("sale_items");
     s.salePayments = r.list<SalePayment>("sale_payments");
 
     if (r.value("customer").isObject()) {
@@ -63,9 +66,26 @@ bool Sale::hasProducts() const
     });
 }
 
-QList<Sale> Sale::listFromJson(const QJsonValue &value)
+void Sale::readLines()
 {
-    return readRecordList<Sale>(value, "Sale");
+    if (keptLines.isEmpty())
+        return;
+    saleItems = SaleItem::listFromJson(keptLines);
+    keptLines = QJsonArray();
+}
+
+QList<Sale> Sale::listFromJson(const QJsonValue &value, SaleLines lines)
+{
+    if (lines == SaleLines::Read)
+        return readRecordList<Sale>(value, "Sale");
+    if (!value.isArray())
+        failList("Sale");
+    const QJsonArray array = value.toArray();
+    QList<Sale> out;
+    out.reserve(array.size());
+    for (const QJsonValue &element : array)
+        out.append(fromJson(element, lines));
+    return out;
 }
 
 } // namespace brisqa

@@ -584,7 +584,7 @@ QCoro::Task<Sale> ApiService::saleShow(qint64 id)
     co_return Sale::fromJson(member(root, kContent));
 }
 
-QCoro::Task<QList<Sale>> ApiService::getSales(const QDateTime &date, std::optional<qint64> salesmanId)
+QCoro::Task<QList<Sale>> ApiService::getSales(const QDateTime &date, std::optional<qint64> salesmanId, SaleLines lines)
 {
     const QString day = text::standardDateTime(date);
     Request request(Method::Get, QStringLiteral("/private/v1/sales/list"),
@@ -601,7 +601,8 @@ QCoro::Task<QList<Sale>> ApiService::getSales(const QDateTime &date, std::option
     if (!total)
         content.fail("total", "is missing");
     const QList<Sale> sales = Sale::listFromJson(member(member(decode(answer, Decoding::Utf8), kContent),
-                                                        QStringLiteral("sales")));
+                                                        QStringLiteral("sales")),
+                                                 lines);
     m_store.setTotalSales(*total);
     co_return sales;
 }

@@ -181,7 +181,9 @@ public:
     QCoro::Task<Sale> getSale(qint64 id);
     QCoro::Task<Sale> saleShow(qint64 id);
     // At most 100 sales of the day of `date`; stores the service's total under "totalSales".
-    QCoro::Task<QList<Sale>> getSales(const QDateTime &date, std::optional<qint64> salesmanId);
+    // With SaleLines::Kept each sale keeps its lines as the answer gave them (Sale::readLines).
+    QCoro::Task<QList<Sale>> getSales(const QDateTime &date, std::optional<qint64> salesmanId,
+                                      SaleLines lines = SaleLines::Read);
     QCoro::Task<QList<Sale>> getSaleByCashier(qint64 cashierId);
     QCoro::Task<QJsonValue> sendDanfe(qint64 saleId);
     QCoro::Task<bool> sendEmailNFE(qint64 saleId, const QString &email);

@@ -465,6 +465,39 @@ private slots:
         QCOMPARE(sat.calls, 0); // services only
     }
 
+    // The list keeps each sale's lines unread: a sale taken from it for a cancellation has them
+    // read (a product sale issued just now goes through the SAT), and a sale whose lines do not
+    // read leaves the rest of the day listed and opens nothing.
+    void cancellingFromTheListReadsTheLines()
+    {
+        HistoryRig rig;
+        QJsonObject issued = saleJson(71, "ISSUED", 5, {"Service", "Product"});
+        issued.insert(QStringLiteral("emission_at"), kNow.addSecs(-600).toString(Qt::ISODate));
+        QJsonObject broken = saleJson(72);
+        broken.insert(QStringLiteral("sale_items"), QJsonArray{QJsonObject{{"id", 1}}}); // no "qty"
+        rig.sales = {issued, broken};
+        rig.server.setHandler("/private/v1/pos/71", [](const RecordedRequest &) { return ScriptedAnswer::json(200, "{}"); });
+        SalesShow *page = rig.openHistory();
+        QVERIFY(page);
+        rig.context->now = [] { return kNow; };
+        QCOMPARE(page->list()->table()->view()->model()->rowCount(), 2);
+        QVERIFY(page->sales().at(0).saleItems.isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sale's lines could not be read"));
+        clickAction(page, 1, "cancel");
+        QTest::qWait(20);
+        QCOMPARE(rig.nav()->depth(), 1);
+
+        clickAction(page, 0, "cancel");
+        auto *dialog = rig.top<CancelSaleModal>();
+        QVERIFY(dialog);
+        dialog->reasonField()->setPlainText(QStringLiteral("Cliente desistiu"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
+        QTRY_VERIFY(rig.top<SuccessCard>());
+        QCOMPARE(sat.calls, 1);
+        QCOMPARE(rig.server.last().path, QByteArray("/private/v1/pos/71"));
+    }
+
     void failedCancellation()
     {
         HistoryRig rig;

@@ -7,27 +7,27 @@ using namespace brisqa;
 
 namespace {
 
-const char *const fullSale =
-    "{'id': 55, 'created_by_id': 3, 'created_at': '2024-05-01T12:30:15.250-03:00',"
-    " 'emission_at': '2024-05-01T15:30:00Z', 'status': 'DONE',"
-    " 'total': '95.50', 'subtotal': 100, 'discount': 4.5,"
-    " 'customer': {'id': 8, 'short_name': 'Maria', 'federal_tax_id': '12345678909'},"
-    " 'professional_name': 'Ana', 'charged_name': null,"
-    " 'access_key': 'CFe3524', 'authorization_xml': '<CFe/>', 'reason_for_cancel': null,"
-    " 'cancel_xml': null, 'deleted_at': null, 'deleted_by': null, 'cashier': {'id': 12},"
-    " 'salesman': {'id': 3, 'name': 'Ana'},"
-    " 'sale_items': ["
-    "   {'id': 1, 'qty': '2', 'item_type': 'Product', 'item_name': 'Shampoo', 'item_id': 10,"
-    "    'price': '25.00', 'subtotal': '50.00', 'discount': '0.00', 'used_points': 0,"
-    "    'discount_reason': null, 'ncm_id': '33051000', 'cfop': '5102', 'parent_id': null,"
-    "    'origin_id': 0, 'csosn_id': '102', 'pis_id': '49', 'cofins_id': '49'},"
-    "   {'id': 2, 'qty': '1', 'item_type': 'Combo', 'price': '50.00', 'measurement_id': 'CB',"
-    "    'items': [{'id': 7, 'qty': '1', 'item_name': 'Corte', 'price': '30.00'},"
-    "              {'id': 8, 'qty': '1', 'item_name': 'Escova', 'price': '20.00'}]}],"
-    " 'sale_payments': ["
-    "   {'id': 1, 'parcels': 3, 'amount': '50.00', 'company_payment_method_id': 4,"
-    "    'payment_method_name': 'Cartão de Crédito', 'nsu': '000123', 'payment_method_sefaz_id': '03'},"
-    "   {'id': 2, 'amount': '45.50', 'payment_method_name': 'Dinheiro'}]}";
+const char *const fullSale
+    = "{'id': 55, 'created_by_id': 3, 'created_at': '2024-05-01T12:30:15.250-03:00',"
+      " 'emission_at': '2024-05-01T15:30:00Z', 'status': 'DONE',"
+      " 'total': '95.50', 'subtotal': 100, 'discount': 4.5,"
+      " 'customer': {'id': 8, 'short_name': 'Maria', 'federal_tax_id': '12345678909'},"
+      " 'professional_name': 'Ana', 'charged_name': null,"
+      " 'access_key': 'CFe3524', 'authorization_xml': '<CFe/>', 'reason_for_cancel': null,"
+      " 'cancel_xml': null, 'deleted_at': null, 'deleted_by': null, 'cashier': {'id': 12},"
+      " 'salesman': {'id': 3, 'name': 'Ana'},"
+      " 'sale_items': ["
+      "   {'id': 1, 'qty': '2', 'item_type': 'Product', 'item_name': 'Shampoo', 'item_id': 10,"
+      "    'price': '25.00', 'subtotal': '50.00', 'discount': '0.00', 'used_points': 0,"
+      "    'discount_reason': null, 'ncm_id': '33051000', 'cfop': '5102', 'parent_id': null,"
+      "    'origin_id': 0, 'csosn_id': '102', 'pis_id': '49', 'cofins_id': '49'},"
+      "   {'id': 2, 'qty': '1', 'item_type': 'Combo', 'price': '50.00', 'measurement_id': 'CB',"
+      "    'items': [{'id': 7, 'qty': '1', 'item_name': 'Corte', 'price': '30.00'},"
+      "              {'id': 8, 'qty': '1', 'item_name': 'Escova', 'price': '20.00'}]}],"
+      " 'sale_payments': ["
+      "   {'id': 1, 'parcels': 3, 'amount': '50.00', 'company_payment_method_id': 4,"
+      "    'payment_method_name': 'Cartão de Crédito', 'nsu': '000123', 'payment_method_sefaz_id': '03'},"
+      "   {'id': 2, 'amount': '45.50', 'payment_method_name': 'Dinheiro'}]}";
 
 } // namespace
 
@@ -100,10 +100,10 @@ private slots:
         QTest::addColumn<QString>("taxId"); // "<empty>" for none
         QTest::newRow("null") << QByteArray("{'customer': null}") << "VENDA BALCÃO" << qint64(0) << "<empty>";
         QTest::newRow("absent") << QByteArray("{}") << "VENDA BALCÃO" << qint64(0) << "<empty>";
-        QTest::newRow("tax number text") << QByteArray("{'customer': '12345678909'}")
-                                         << "VENDA BALCÃO" << qint64(0) << "12345678909";
-        QTest::newRow("object without tax id") << QByteArray("{'customer': {'id': 2, 'short_name': 'Bia'}}")
-                                               << "Bia" << qint64(2) << "<empty>";
+        QTest::newRow("tax number text")
+            << QByteArray("{'customer': '12345678909'}") << "VENDA BALCÃO" << qint64(0) << "12345678909";
+        QTest::newRow("object without tax id")
+            << QByteArray("{'customer': {'id': 2, 'short_name': 'Bia'}}") << "Bia" << qint64(2) << "<empty>";
     }
     void saleCustomer()
     {
@@ -127,10 +127,35 @@ private slots:
         QVERIFY(!s.createdAt && !s.emissionAt && !s.deletedAt && !s.salesman);
         QCOMPARE(s.cashierId, 0);
 
-        const Sale local = Sale::fromJson(json("{'emission_at': '2024-05-01T15:30:00', 'deleted_at': '2024-05-01T12:00:00-03:00'}"));
+        const Sale local = Sale::fromJson(
+            json("{'emission_at': '2024-05-01T15:30:00', 'deleted_at': '2024-05-01T12:00:00-03:00'}"));
         QCOMPARE(local.emissionAt->timeSpec(), Qt::LocalTime);
         QCOMPARE(local.emissionAt->time(), QTime(15, 30));
         QCOMPARE(local.deletedAt, QDateTime(QDate(2024, 5, 1), QTime(15, 0), Qt::UTC));
+    }
+
+    // A list that shows no lines keeps them as the answer gave them; read later, they make the
+    // sale read at once.
+    void keptLinesReadLater()
+    {
+        Sale kept = Sale::fromJson(json(fullSale), SaleLines::Kept);
+        QVERIFY(kept.saleItems.isEmpty());
+        QCOMPARE(kept.keptLines.size(), 2);
+        QCOMPARE(kept.salePayments.size(), 2);
+        QCOMPARE(kept.total, 95.5);
+        kept.readLines();
+        QVERIFY(kept.keptLines.isEmpty());
+        QCOMPARE(kept, Sale::fromJson(json(fullSale)));
+        QVERIFY(kept.hasProducts());
+        kept.readLines(); // nothing kept: the lines stay
+        QCOMPARE(kept.saleItems.size(), 2);
+
+        const QList<Sale> list
+            = Sale::listFromJson(QJsonArray { json(fullSale), json("{'id': 2}") }, SaleLines::Kept);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).keptLines.size(), 2);
+        QVERIFY(list.at(1).keptLines.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(RecordError, Sale::listFromJson(json("{'sales': []}"), SaleLines::Kept));
     }
 
     void badSalesFail_data()
@@ -148,19 +173,34 @@ private slots:
         QTest::newRow("line without qty") << QByteArray("{'sale_items': [{'id': 1}]}");
         QTest::newRow("line qty a number") << QByteArray("{'sale_items': [{'qty': 1}]}");
         QTest::newRow("line price a number") << QByteArray("{'sale_items': [{'qty': '1', 'price': 10}]}");
-        QTest::newRow("line csosn_id a number") << QByteArray("{'sale_items': [{'qty': '1', 'csosn_id': 102}]}");
-        QTest::newRow("bad combo component") << QByteArray("{'sale_items': [{'qty': '1', 'items': [{'id': 1}]}]}");
+        QTest::newRow("line csosn_id a number")
+            << QByteArray("{'sale_items': [{'qty': '1', 'csosn_id': 102}]}");
+        QTest::newRow("bad combo component")
+            << QByteArray("{'sale_items': [{'qty': '1', 'items': [{'id': 1}]}]}");
         QTest::newRow("payment without amount") << QByteArray("{'sale_payments': [{'id': 1}]}");
         QTest::newRow("payment amount a number") << QByteArray("{'sale_payments': [{'amount': 5.0}]}");
-        QTest::newRow("payment nsu a number") << QByteArray("{'sale_payments': [{'amount': '5', 'nsu': 123}]}");
+        QTest::newRow("payment nsu a number")
+            << QByteArray("{'sale_payments': [{'amount': '5', 'nsu': 123}]}");
     }
     void badSalesFail()
     {
         QFETCH(QByteArray, text);
         QVERIFY_THROWS_EXCEPTION(RecordError, Sale::fromJson(json(text.constData())));
         // One bad sale fails the whole list.
-        const QJsonArray list{json("{'id': 1}"), json(text.constData())};
+        const QJsonArray list { json("{'id': 1}"), json(text.constData()) };
         QVERIFY_THROWS_EXCEPTION(RecordError, Sale::listFromJson(list));
+
+        // With the lines kept, a bad line fails only their reading, and leaves them kept.
+        const bool inLines = QByteArray(QTest::currentDataTag()).startsWith("line")
+            || QByteArray(QTest::currentDataTag()).startsWith("bad combo");
+        if (!inLines) {
+            QVERIFY_THROWS_EXCEPTION(RecordError, Sale::listFromJson(list, SaleLines::Kept));
+            return;
+        }
+        Sale kept = Sale::listFromJson(list, SaleLines::Kept).at(1);
+        QVERIFY_THROWS_EXCEPTION(RecordError, kept.readLines());
+        QCOMPARE(kept.keptLines.size(), 1);
+        QVERIFY(kept.saleItems.isEmpty());
     }
 };
 

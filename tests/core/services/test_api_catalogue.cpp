@@ -98,12 +98,12 @@ void ApiCatalogueTest::operation_data()
         << QByteArray("GET") << QByteArray("/private/v1/sales/15") << 200 << QByteArray(R"({"content": {"id": 15}})");
     QTest::newRow("saleShow") << op<&ApiService::saleShow>(qint64(15))
         << QByteArray("GET") << QByteArray("/private/v1/sales/15") << 200 << QByteArray(R"({"content": {"id": 15}})");
-    QTest::newRow("getSales") << op<&ApiService::getSales>(day, std::optional<qint64>(4))
+    QTest::newRow("getSales") << op<&ApiService::getSales>(day, std::optional<qint64>(4), SaleLines::Read)
         << QByteArray("GET")
         << QByteArray("/private/v1/sales/list?page=1&paginates_per=100&start_date=" + dayText + "&end_date=" + dayText
                       + "&salesman_id=4&source=PDV")
         << 200 << QByteArray(R"({"content": {"sales": [], "total": 0}})");
-    QTest::newRow("getSales without salesman") << op<&ApiService::getSales>(day, std::optional<qint64>())
+    QTest::newRow("getSales without salesman") << op<&ApiService::getSales>(day, std::optional<qint64>(), SaleLines::Kept)
         << QByteArray("GET")
         << QByteArray("/private/v1/sales/list?page=1&paginates_per=100&start_date=" + dayText + "&end_date=" + dayText
                       + "&salesman_id=&source=PDV")

@@ -53,7 +53,7 @@ void SalesTableModel::setSales(QList<Sale> sales, std::optional<qint64> openCash
 
 QStringList SalesTableModel::actionsOf(const Sale &sale, std::optional<qint64> openCashier)
 {
-    QStringList names{QStringLiteral("show")};
+    QStringList names { QStringLiteral("show") };
     if (sale.status != kDeleted && openCashier && *openCashier == sale.cashierId)
         names << QStringLiteral("cancel");
     if (sale.authorizationXml && !sale.authorizationXml->isEmpty())
@@ -94,14 +94,23 @@ QVariant SalesTableModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Status:
         return role == Qt::AccessibleTextRole ? sale.status.value_or(QString()) : QVariant();
-    case Id: return sale.id ? QString::number(*sale.id) : QString();
-    case When: return saleText::when(sale.createdAt);
-    case Customer: return sale.customerName.isEmpty() ? QStringLiteral("Venda Balcão") : sale.customerName;
-    case Salesman: return saleText::salesman(sale);
-    case Discount: return QStringLiteral("R$") + saleText::amount(sale.discount);
-    case Total: return QStringLiteral("R$") + saleText::amount(sale.total);
-    case Actions: return role == Qt::AccessibleTextRole ? actionsOf(sale, m_openCashier).join(QLatin1Char(' ')) : QVariant();
-    default: return {};
+    case Id:
+        return sale.id ? QString::number(*sale.id) : QString();
+    case When:
+        return saleText::when(sale.createdAt);
+    case Customer:
+        return sale.customerName.isEmpty() ? QStringLiteral("Venda Balcão") : sale.customerName;
+    case Salesman:
+        return saleText::salesman(sale);
+    case Discount:
+        return QStringLiteral("R$") + saleText::amount(sale.discount);
+    case Total:
+        return QStringLiteral("R$") + saleText::amount(sale.total);
+    case Actions:
+        return role == Qt::AccessibleTextRole ? actionsOf(sale, m_openCashier).join(QLatin1Char(' '))
+                                              : QVariant();
+    default:
+        return {};
     }
 }
 
@@ -109,26 +118,30 @@ QVariant SalesTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList titles{QString(), QStringLiteral("#"), QStringLiteral("Data/Hora"), QStringLiteral("Cliente"),
-                                    QStringLiteral("Operador(a)"), QStringLiteral("Desconto"), QStringLiteral("Total"),
-                                    QStringLiteral("Ações")};
+    static const QStringList titles { QString(), QStringLiteral("#"), QStringLiteral("Data/Hora"),
+        QStringLiteral("Cliente"), QStringLiteral("Operador(a)"), QStringLiteral("Desconto"),
+        QStringLiteral("Total"), QStringLiteral("Ações") };
     return titles.value(section);
 }
 
 SalesListView::SalesListView(AppContext &context, std::function<void()> refresh, QWidget *parent)
-    : QWidget(parent), m_context(context), m_refresh(std::move(refresh)), m_model(new SalesTableModel(this))
+    : QWidget(parent)
+    , m_context(context)
+    , m_refresh(std::move(refresh))
+    , m_model(new SalesTableModel(this))
 {
     m_table = new PagedTable(this, 10);
     m_table->setObjectName(QStringLiteral("salesTable"));
     m_table->setModel(m_model);
     QTableView *view = m_table->view();
     view->setItemDelegateForColumn(SalesTableModel::Status, new StatusBarDelegate(view));
-    m_actions = new RowActionsDelegate({{QStringLiteral("show"), icons::icon(icons::Kind::Search), QStringLiteral("Ver venda")},
-                                        {QStringLiteral("cancel"), icons::icon(icons::Kind::Close, Qt::red),
-                                         QStringLiteral("Cancelar venda")},
-                                        {QStringLiteral("email"), icons::icon(icons::Kind::Mail),
-                                         QStringLiteral("Enviar NFE por e-mail")}},
-                                       view, SalesTableModel::Actions);
+    m_actions = new RowActionsDelegate(
+        { { QStringLiteral("show"), icons::icon(icons::Kind::Search), QStringLiteral("Ver venda") },
+            { QStringLiteral("cancel"), icons::icon(icons::Kind::Close, Qt::red),
+                QStringLiteral("Cancelar venda") },
+            { QStringLiteral("email"), icons::icon(icons::Kind::Mail),
+                QStringLiteral("Enviar NFE por e-mail") } },
+        view, SalesTableModel::Actions);
     connect(m_actions, &RowActionsDelegate::triggered, this, &SalesListView::act);
     QHeaderView *header = view->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -171,7 +184,13 @@ void SalesListView::act(const QModelIndex &pageIndex, const QString &name)
     const int row = m_table->sourceRow(pageIndex.row());
     if (row < 0 || row >= m_model->sales().size())
         return;
-    const Sale sale = m_model->sales().at(row);
+    Sale sale = m_model->sales().at(row);
+    try {
+        sale.readLines(); // the list holds them as the answer gave them
+    } catch (const ServiceError &e) {
+        qWarning("The sale's lines could not be read: %s", e.what());
+        return;
+    }
     if (name == QLatin1String("show"))
         openDetail(sale.id.value_or(0));
     else if (name == QLatin1String("cancel"))
@@ -183,10 +202,13 @@ void SalesListView::act(const QModelIndex &pageIndex, const QString &name)
 void SalesListView::openDetail(qint64 saleId)
 {
     AppContext &ctx = m_context;
-    applyWhenLoaded<Sale>(this, ctx.api.saleShow(saleId), [&ctx](Sale sale) {
-        if (ctx.navigator)
-            SalesInfo::open(ctx, {std::move(sale)});
-    }, "The sale could not be loaded");
+    applyWhenLoaded<Sale>(
+        this, ctx.api.saleShow(saleId),
+        [&ctx](Sale sale) {
+            if (ctx.navigator)
+                SalesInfo::open(ctx, { std::move(sale) });
+        },
+        "The sale could not be loaded");
 }
 
 void SalesListView::openCancellation(const Sale &sale)

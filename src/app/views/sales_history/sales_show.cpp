@@ -25,7 +25,9 @@ constexpr int kRefreshDelayMs = 4000;
 } // namespace
 
 SalesShow::SalesShow(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context), m_day(context.now().date())
+    : QWidget(parent)
+    , m_context(context)
+    , m_day(context.now().date())
 {
     setObjectName(QStringLiteral("salesShow"));
     auto *title = new QLabel(QStringLiteral("VENDAS"), this);
@@ -44,8 +46,9 @@ SalesShow::SalesShow(AppContext &context, QWidget *parent)
     fillSalesmen();
     connect(m_salesman, &QComboBox::currentIndexChanged, this, &SalesShow::salesmanChosen);
 
-    m_date = new FilterDate(FilterDate::Variant::Sale, QStringLiteral("Data de Venda"), m_day,
-                            [this](QDate day) { setDay(day); }, this);
+    m_date = new FilterDate(
+        FilterDate::Variant::Sale, QStringLiteral("Data de Venda"), m_day, [this](QDate day) { setDay(day); },
+        this);
     m_date->setObjectName(QStringLiteral("day"));
 
     m_newSale = new QPushButton(QStringLiteral("Nova"), this);
@@ -59,10 +62,13 @@ SalesShow::SalesShow(AppContext &context, QWidget *parent)
             m_context.navigator->pushPage(new HomePage(m_context, HomeScreen::Sale));
     });
 
-    m_list = new SalesListView(context, [guard = QPointer<SalesShow>(this)] {
-        if (guard)
-            guard->refreshSales();
-    }, this);
+    m_list = new SalesListView(
+        context,
+        [guard = QPointer<SalesShow>(this)] {
+            if (guard)
+                guard->refreshSales();
+        },
+        this);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(16);
@@ -115,24 +121,29 @@ void SalesShow::fillSalesmen()
 void SalesShow::fetchSales()
 {
     const quint64 request = ++m_salesRequest;
-    applyWhenLoaded<QList<Sale>>(this, m_context.api.getSales(QDateTime(m_day, QTime(0, 0)), m_salesmanId),
-                                 [this, request](QList<Sale> sales) {
-                                     if (request != m_salesRequest)
-                                         return;
-                                     m_sales = std::move(sales);
-                                     m_list->setSales(m_sales);
-                                     emit salesLoaded();
-                                 },
-                                 "The day's sales could not be loaded");
+    // The list shows no lines: each sale's lines are read when the sale is taken from it.
+    applyWhenLoaded<QList<Sale>>(
+        this, m_context.api.getSales(QDateTime(m_day, QTime(0, 0)), m_salesmanId, SaleLines::Kept),
+        [this, request](QList<Sale> sales) {
+            if (request != m_salesRequest)
+                return;
+            m_sales = std::move(sales);
+            m_list->setSales(m_sales);
+            emit salesLoaded();
+        },
+        "The day's sales could not be loaded");
 }
 
 void SalesShow::fetchProfissionals()
 {
-    applyWhenLoaded<QList<Professional>>(this, m_context.api.getProfessionals(), [this](QList<Professional> all) {
-        m_professionals = std::move(all);
-        fillSalesmen();
-        emit professionalsLoaded();
-    }, "The professionals could not be loaded");
+    applyWhenLoaded<QList<Professional>>(
+        this, m_context.api.getProfessionals(),
+        [this](QList<Professional> all) {
+            m_professionals = std::move(all);
+            fillSalesmen();
+            emit professionalsLoaded();
+        },
+        "The professionals could not be loaded");
 }
 
 void SalesShow::refreshSales()

@@ -29,6 +29,7 @@ public:
 
     QDate day() const { return m_day; }
     std::optional<qint64> salesmanId() const { return m_salesmanId; }
+    // The day's sales as listed, each with its lines kept unread (Sale::readLines).
     const QList<Sale> &sales() const { return m_sales; }
     const QList<Professional> &professionals() const { return m_professionals; }
 
