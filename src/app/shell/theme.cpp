@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
@@ -16,17 +17,27 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace brisqa::theme {
 
 namespace {
 
-QString hex(QRgb c)
+// The looks of buttons that name a variant.
+enum class ButtonLook { None, Raised, Success, Outlined, Grey, Text };
+
+ButtonLook buttonLookNamed(const QString &variant)
 {
-    return QColor::fromRgba(c).name(QColor::HexRgb);
+    if (variant.isEmpty())
+        return ButtonLook::None;
+    static const QHash<QString, ButtonLook> looks { { QStringLiteral("raised"), ButtonLook::Raised },
+        { QStringLiteral("success"), ButtonLook::Success },
+        { QStringLiteral("outlined"), ButtonLook::Outlined }, { QStringLiteral("grey"), ButtonLook::Grey },
+        { QStringLiteral("text"), ButtonLook::Text } };
+    return looks.value(variant, ButtonLook::None);
 }
 
-// The client's style over the platform's: the brand's table headers and plain tables, and
+// The client's style over the platform's: the brand's buttons, table headers and plain tables, and
 // widgets drawn with the application's palette itself.
 //
 // Qt gives every widget its own copy of an application palette that was set by hand, each with
@@ -36,9 +47,10 @@ QString hex(QRgb c)
 // application's own palette whenever a widget's copy holds the same colours, so that widgets
 // share their pictures again; a widget with colours of its own keeps them.
 //
-// The headers and plain tables are drawn here rather than by a stylesheet: a stylesheet set on
-// the application puts every widget of every screen through the stylesheet machinery, which
-// costs a good part of opening a screen. Only widgets that name a variant carry a stylesheet.
+// The buttons, headers and plain tables are drawn here rather than by a stylesheet: a stylesheet
+// set on the application puts every widget of every screen through the stylesheet machinery,
+// which costs a good part of opening a screen, and one set on a widget costs that widget as much.
+// Only the titles, the message bar, cards and dialogs that name a variant carry a stylesheet.
 class ClientStyle : public QProxyStyle
 {
 public:
@@ -53,6 +65,15 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget) const override
     {
+        if (element == CE_PushButtonBevel || element == CE_PushButtonLabel) {
+            if (const ButtonLook look = buttonLook(widget); look != ButtonLook::None && option) {
+                if (element == CE_PushButtonBevel)
+                    drawButtonPanel(look, *option, painter);
+                else
+                    drawButtonLabel(look, option, painter, widget);
+                return;
+            }
+        }
         if (element == CE_HeaderSection && option) {
             // A flat section in the brand colour, without borders.
             painter->fillRect(option->rect, QColor::fromRgba(primary));
@@ -82,11 +103,24 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
         const QWidget *widget) const override
     {
+        if (type == CT_PushButton) {
+            // The label with the variant's padding (and the outline's width) all round.
+            switch (buttonLook(widget)) {
+            case ButtonLook::None:
+                break;
+            case ButtonLook::Text:
+                return size + QSize(2 * 8, 2 * 6);
+            case ButtonLook::Outlined:
+                return size + QSize(2 * 16 + 2, 2 * 6 + 2);
+            default:
+                return size + QSize(2 * 16, 2 * 6);
+            }
+        }
         if (type == CT_HeaderSection) {
             if (const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
                 // The label in the heavier weight with the style's margin, and the section's
                 // padding all round.
-                const QFontMetrics metrics(headerFont(widget ? widget->font() : QApplication::font()));
+                const QFontMetrics &metrics = headerMetrics(widget ? widget->font() : QApplication::font());
                 const int edge = 2 * (headerMargin(widget) + kHeaderPadding);
                 QSize s = metrics.size(0, header->text) + QSize(edge, edge);
                 if (header->sortIndicator != QStyleOptionHeader::None)
@@ -116,6 +150,92 @@ public:
 private:
     static constexpr int kHeaderPadding = 6;
 
+    static ButtonLook buttonLook(const QWidget *widget)
+    {
+        return widget && widget->inherits("QPushButton")
+            ? buttonLookNamed(widget->property("variant").toString())
+            : ButtonLook::None;
+    }
+
+    // The variant's panel: filled with its colour (or left to what is behind) with rounded
+    // corners, and its outline; the focus thickens the outline or draws one.
+    static void drawButtonPanel(ButtonLook look, const QStyleOption &option, QPainter *painter)
+    {
+        const bool enabled = option.state & State_Enabled;
+        const bool focus = enabled && (option.state & State_HasFocus);
+        const QColor amber(0xFF, 0xB3, 0x00);
+        QColor fill, outline;
+        qreal width = 0;
+        switch (look) {
+        case ButtonLook::Raised:
+        case ButtonLook::Success:
+            fill = QColor::fromRgba(enabled ? (look == ButtonLook::Raised ? primary : success) : disabled);
+            if (focus) {
+                outline = amber;
+                width = 2;
+            }
+            break;
+        case ButtonLook::Grey:
+            fill = QColor(0x9E, 0x9E, 0x9E);
+            if (focus) {
+                outline = QColor(0x61, 0x61, 0x61);
+                width = 2;
+            }
+            break;
+        case ButtonLook::Outlined:
+            outline = enabled ? QColor::fromRgba(secondary) : QColor(0xBD, 0xBD, 0xBD);
+            width = focus ? 2 : 1;
+            break;
+        case ButtonLook::Text:
+        case ButtonLook::None:
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = option.rect;
+        constexpr qreal radius = 4;
+        if (fill.isValid()) {
+            QPainterPath panel;
+            panel.addRoundedRect(r, radius, radius);
+            painter->fillPath(panel, fill);
+        }
+        if (width > 0) {
+            const qreal half = width / 2;
+            painter->setPen(QPen(outline, width));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(r.adjusted(half, half, -half, -half), radius - half, radius - half);
+        }
+        painter->restore();
+    }
+
+    // The label in the variant's colour (underlined with the focus, for text buttons).
+    void drawButtonLabel(
+        ButtonLook look, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+    {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (!button)
+            return;
+        const bool enabled = option->state & State_Enabled;
+        QColor text = Qt::white;
+        if (look == ButtonLook::Raised || look == ButtonLook::Success)
+            text = enabled ? QColor(Qt::white) : QColor(0xEE, 0xEE, 0xEE);
+        else if (look == ButtonLook::Outlined)
+            text = enabled ? QColor::fromRgba(secondary) : QColor(0x99, 0x99, 0x99);
+        else if (look == ButtonLook::Text)
+            text = QColor::fromRgba(primary);
+        QStyleOptionButton coloured = *button;
+        for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            coloured.palette.setColor(group, QPalette::ButtonText, text);
+        painter->save();
+        if (look == ButtonLook::Text && enabled && (option->state & State_HasFocus)) {
+            QFont underlined = painter->font();
+            underlined.setUnderline(true);
+            painter->setFont(underlined);
+        }
+        QProxyStyle::drawControl(CE_PushButtonLabel, &coloured, painter, widget);
+        painter->restore();
+    }
+
     static bool isPlainTable(const QWidget *widget)
     {
         return widget && widget->inherits("QTableView")
@@ -127,6 +247,19 @@ private:
         font.setWeight(QFont::DemiBold);
         return font;
     }
+
+    // The metrics of the heavier weight of `font`, kept for the last font asked about: a
+    // header asks for each of its sections in turn.
+    const QFontMetrics &headerMetrics(const QFont &font) const
+    {
+        if (!m_headerMetrics || font != m_headerMetricsFont) {
+            m_headerMetricsFont = font;
+            m_headerMetrics.emplace(headerFont(font));
+        }
+        return *m_headerMetrics;
+    }
+    mutable QFont m_headerMetricsFont;
+    mutable std::optional<QFontMetrics> m_headerMetrics;
 
     static QPalette headerPalette()
     {
@@ -155,50 +288,7 @@ private:
 const QHash<QString, QString> &variantSheets()
 {
     static const QHash<QString, QString> sheets = [] {
-        const QString brand = hex(primary), off = hex(disabled), link = hex(secondary), done = hex(success);
         QHash<QString, QString> h;
-        h.insert(QStringLiteral("raised"),
-            QStringLiteral(R"(
-QPushButton[variant="raised"] {
-  background: %1; color: white; border: none; border-radius: 4px; padding: 6px 16px;
-  font-weight: 600;
-}
-QPushButton[variant="raised"]:disabled { background: %2; color: #EEEEEE; }
-QPushButton[variant="raised"]:focus { border: 2px solid #FFB300; }
-)")
-                .arg(brand, off));
-        h.insert(QStringLiteral("success"),
-            QStringLiteral(R"(
-QPushButton[variant="success"] {
-  background: %1; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
-}
-QPushButton[variant="success"]:disabled { background: %2; color: #EEEEEE; }
-QPushButton[variant="success"]:focus { border: 2px solid #FFB300; }
-)")
-                .arg(done, off));
-        h.insert(QStringLiteral("outlined"),
-            QStringLiteral(R"(
-QPushButton[variant="outlined"] {
-  background: transparent; color: %1; border: 1px solid %1; border-radius: 4px; padding: 6px 16px;
-}
-QPushButton[variant="outlined"]:focus { border: 2px solid %1; }
-QPushButton[variant="outlined"]:disabled { color: #999999; border-color: #BDBDBD; }
-)")
-                .arg(link));
-        h.insert(QStringLiteral("grey"), QStringLiteral(R"(
-QPushButton[variant="grey"] {
-  background: #9E9E9E; color: white; border: none; border-radius: 4px; padding: 6px 16px; font-weight: 600;
-}
-QPushButton[variant="grey"]:focus { border: 2px solid #616161; }
-)"));
-        h.insert(QStringLiteral("text"),
-            QStringLiteral(R"(
-QPushButton[variant="text"] {
-  background: transparent; color: %1; border: none; padding: 6px 8px; font-weight: 600;
-}
-QPushButton[variant="text"]:focus { text-decoration: underline; }
-)")
-                .arg(brand));
         h.insert(QStringLiteral("card"),
             QStringLiteral(R"(QFrame[variant="card"] { background: white; border-radius: 10px; })"));
         h.insert(QStringLiteral("route"),
@@ -291,6 +381,13 @@ void setVariant(QWidget *w, const char *variant)
     const QString name = QString::fromLatin1(variant);
     const QString sheet = variantStyleSheet(name);
     w->setProperty("variant", name);
+    if (const ButtonLook look = buttonLookNamed(name);
+        look != ButtonLook::None && w->inherits("QPushButton")) {
+        // Drawn by the client's style; the label's weight is the button's own font.
+        QFont font = w->font();
+        font.setWeight(look == ButtonLook::Outlined ? QFont::Normal : QFont::DemiBold);
+        w->setFont(font);
+    }
     // The stylesheet is set anew even when it is the same, so that its rules see the property.
     if (!w->styleSheet().isEmpty())
         w->setStyleSheet(QString());

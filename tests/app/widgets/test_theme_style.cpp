@@ -203,8 +203,8 @@ private slots:
         QVERIFY(framed.frameShape() != QFrame::NoFrame);
     }
 
-    // A variant brings its own stylesheet to the widget that names it, and a change of variant
-    // changes the look.
+    // A button's variant is drawn by the style, with its weight, outline and focus; a title's
+    // variant brings its own stylesheet; a change of variant changes the look.
     void variantsCarryTheirStyleSheet()
     {
         qApp->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -215,13 +215,25 @@ private slots:
         auto *button = new QPushButton(QStringLiteral("Nova"), &window);
         button->setGeometry(10, 10, 120, 40);
         theme::setVariant(button, "raised");
-        QCOMPARE(button->styleSheet(), theme::variantStyleSheet(QStringLiteral("raised")));
+        QVERIFY(button->styleSheet().isEmpty()); // drawn by the style
+        QCOMPARE(button->font().weight(), QFont::DemiBold);
         QCOMPARE(window.grab().toImage().pixel(20, 30), theme::primary);
         theme::setVariant(button, "outlined");
         QCOMPARE(window.grab().toImage().pixel(20, 30), qRgb(0xFF, 0xFF, 0xFF));
         QCOMPARE(window.grab().toImage().pixel(10, 30), qRgb(0x21, 0x96, 0xF3)); // its border
+        QCOMPARE(button->font().weight(), QFont::Normal);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(window.grab().toImage().pixel(10, 30), qRgb(0x21, 0x96, 0xF3)); // thicker
+        QCOMPARE(window.grab().toImage().pixel(11, 30), qRgb(0x21, 0x96, 0xF3));
+        button->setEnabled(false);
+        QCOMPARE(window.grab().toImage().pixel(10, 30), qRgb(0xBD, 0xBD, 0xBD));
         QLabel title(QStringLiteral("Pagamento"));
         theme::setVariant(&title, "dialogTitle");
+        QCOMPARE(title.styleSheet(), theme::variantStyleSheet(QStringLiteral("dialogTitle")));
         title.ensurePolished();
         QCOMPARE(title.font().pointSize(), 18);
         QVERIFY(theme::variantStyleSheet(QStringLiteral("plain")).isEmpty());
