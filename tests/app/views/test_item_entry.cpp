@@ -1,21 +1,22 @@
 #include "models/sale_cart.h"
-#include "shell/app_context.h"
 #include "routes/navigator.h"
+#include "services/api_service.h"
+#include "services/network_service.h"
+#include "services/session_store.h"
+#include "shell/app_context.h"
 #include "shell/theme.h"
+#include "support/json_fixture.h"
+#include "support/recording_http_server.h"
 #include "views/sales/barcode_listener.h"
-#include "views/sales/modal_cod.h"
 #include "views/sales/code_area.h"
+#include "views/sales/modal_cod.h"
 #include "views/sales/modal_kg.h"
 #include "views/sales/modal_products.h"
 #include "views/sales/sales_page.h"
 #include "widgets/warning_dialog.h"
-#include "support/json_fixture.h"
-#include "services/api_service.h"
-#include "services/network_service.h"
-#include "services/session_store.h"
-#include "support/recording_http_server.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QDialog>
 #include <QTest>
 
 #include <memory>
@@ -78,8 +78,7 @@ class ItemEntryTest : public QObject
                 out << r;
         return out;
     }
-    template<typename T>
-    T *top() const { return qobject_cast<T *>(context->navigator->top()); }
+    template <typename T> T *top() const { return qobject_cast<T *>(context->navigator->top()); }
     SaleCart *cart() const { return page->cart(); }
 
     // Keys as a scanner or a person sends them: each key `gapMs` after the previous one.
@@ -144,7 +143,7 @@ private slots:
         settings.requestTimeoutSeconds = 10;
         api = std::make_unique<ApiService>(*store, settings);
         network = std::make_unique<NetworkService>(false);
-        context = std::unique_ptr<AppContext>(new AppContext{settings, *store, *api, *network});
+        context = std::unique_ptr<AppContext>(new AppContext { settings, *store, *api, *network });
 
         window = std::make_unique<QWidget>();
         window->resize(1280, 800);
@@ -186,6 +185,9 @@ private slots:
         QTest::newRow("arrow") << int(Qt::Key_Left) << 0 << QString();
         QTest::newRow("modifier") << int(Qt::Key_Shift) << 0 << QString();
         QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << QString(QChar(0xBD));
+        QTest::newRow("control chord") << int(Qt::Key_R) << int(Qt::ControlModifier) << QString();
+        QTest::newRow("AltGr on Windows")
+            << int(Qt::Key_Q) << int(Qt::ControlModifier | Qt::AltModifier) << QStringLiteral("Q");
     }
     void virtualKeys()
     {
@@ -200,8 +202,8 @@ private slots:
 
     void scannedCodeIsLookedUpAndShownForFiveSeconds()
     {
-        barcodeAnswers[QStringLiteral("7891234567895")] =
-            jsonText("{'content': {'id': 31, 'name': 'Shampoo', 'price': '12.50', 'available': 4}}");
+        barcodeAnswers[QStringLiteral("7891234567895")]
+            = jsonText("{'content': {'id': 31, 'name': 'Shampoo', 'price': '12.50', 'available': 4}}");
         scan(QStringLiteral("7891234567895"));
         QCOMPARE(codeArea->text(), QStringLiteral("CÓDIGO: 7891234567895"));
         QVERIFY(QTest::qWaitFor([&] { return cart()->count() == 1; }));
@@ -343,17 +345,20 @@ private slots:
     void barcodeLookupOutcomes_data()
     {
         QTest::addColumn<QByteArray>("answer"); // empty: the service answers 404
-        QTest::addColumn<QString>("warning");   // empty: the product is added
+        QTest::addColumn<QString>("warning"); // empty: the product is added
         const QString invalid = QStringLiteral("Código de barras inválido, tente novamente!");
         QTest::newRow("out of stock is added")
-            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90', 'available': 0}}") << QString();
+            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90', 'available': 0}}")
+            << QString();
         QTest::newRow("unknown code") << QByteArray() << invalid;
         QTest::newRow("no product") << jsonText("{'content': null}") << invalid;
-        QTest::newRow("no stock figure") << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90'}}") << invalid;
+        QTest::newRow("no stock figure")
+            << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': '9.90'}}") << invalid;
         QTest::newRow("unreadable price")
             << jsonText("{'content': {'id': 5, 'name': 'Creme', 'price': 'x', 'available': 2}}") << invalid;
         QTest::newRow("weighed without stock figure, before weighing")
-            << jsonText("{'content': {'id': 5, 'name': 'Argila', 'price': '40.00', 'capture_weight_on_scale': true}}")
+            << jsonText("{'content': {'id': 5, 'name': 'Argila', 'price': '40.00', "
+                        "'capture_weight_on_scale': true}}")
             << QStringLiteral("Produto pesável sem estoque cadastrado: não foi adicionado à venda.");
     }
     void barcodeLookupOutcomes()
@@ -374,15 +379,17 @@ private slots:
             QCOMPARE(context->navigator->depth(), 2);
             snapshot(top<WarningDialog>(), "entry-invalid-barcode");
             QVERIFY(cart()->isEmpty());
-            QTest::mouseClick(top<WarningDialog>()->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
+            QTest::mouseClick(
+                top<WarningDialog>()->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
             QVERIFY(QTest::qWaitFor([&] { return context->navigator->depth() == 1; }));
         }
     }
 
     void weighedScanAsksForTheWeight()
     {
-        barcodeAnswers[QStringLiteral("2000")] =
-            jsonText("{'content': {'id': 8, 'name': 'Argila', 'price': '40.00', 'available': 3, 'capture_weight_on_scale': true}}");
+        barcodeAnswers[QStringLiteral("2000")]
+            = jsonText("{'content': {'id': 8, 'name': 'Argila', 'price': '40.00', 'available': 3, "
+                       "'capture_weight_on_scale': true}}");
         scan(QStringLiteral("2000"));
         QVERIFY(QTest::qWaitFor([&] { return top<KgModal>() != nullptr; }));
         KgModal *kg = top<KgModal>();
@@ -407,7 +414,8 @@ private slots:
         // The dialog hands the code over itself; the listener hears the same keys and must not
         // take them a second time.
         QTest::mouseClick(codeArea->findChild<QPushButton *>(QStringLiteral("insertCode")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return top<CodModal>() != nullptr && top<CodModal>()->field()->hasFocus(); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return top<CodModal>() != nullptr && top<CodModal>()->field()->hasFocus(); }));
         now += 1000;
         scan(QStringLiteral("7891234567895"), 5, top<CodModal>()->field());
         QVERIFY(QTest::qWaitFor([&] { return requestsTo(kBarcodePath).size() == 1; }));
@@ -443,7 +451,7 @@ private slots:
         QCOMPARE(kg->errorText(), QStringLiteral("Por favor, insira um valor"));
         typeKeys(kg->field(), QStringLiteral("1250"), 400);
         QTest::mouseClick(kg->confirmButton(), Qt::LeftButton);
-        QCOMPARE(weights, QList<double>{1.25});
+        QCOMPARE(weights, QList<double> { 1.25 });
         KgModal *cancelled = KgModal::open(context->navigator, 1, [&](double w) { weights << w; });
         QTest::mouseClick(cancelled->closeButton(), Qt::LeftButton);
         QCOMPARE(weights.size(), 1);
@@ -454,8 +462,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("Informe um peso maior que zero");
-        QTest::newRow("zero grams") << QStringLiteral("0,000") << QStringLiteral("Informe um peso maior que zero");
-        QTest::newRow("unreadable") << QStringLiteral(",") << QStringLiteral("Informe um peso maior que zero");
+        QTest::newRow("zero grams") << QStringLiteral("0,000")
+                                    << QStringLiteral("Informe um peso maior que zero");
+        QTest::newRow("unreadable") << QStringLiteral(",")
+                                    << QStringLiteral("Informe um peso maior que zero");
         QTest::newRow("empty") << QString() << QStringLiteral("Por favor, insira um valor");
     }
     void weightsThatAreRefused()
@@ -473,8 +483,10 @@ private slots:
 
     void searchSendsFromThreeCharactersAndKeepsResults()
     {
-        searchAnswer = jsonText("{'content': [{'id': 1, 'name': 'Shampoo Liso', 'price': '25.00', 'available': 3, 'type': 'Product'},"
-                                "{'id': 2, 'name': 'Shampoo Cacheado', 'price': '27.00', 'available': 1, 'type': 'Product'}]}");
+        searchAnswer = jsonText(
+            "{'content': [{'id': 1, 'name': 'Shampoo Liso', 'price': '25.00', 'available': 3, 'type': "
+            "'Product'},"
+            "{'id': 2, 'name': 'Shampoo Cacheado', 'price': '27.00', 'available': 1, 'type': 'Product'}]}");
         ModalProducts *search = ModalProducts::open(*context);
         QVERIFY(QTest::qWaitFor([&] { return search->searchField()->hasFocus(); }));
         QCOMPARE(search->list()->message(), QStringLiteral("Digite o nome de um produto para pesquisar."));
@@ -485,10 +497,12 @@ private slots:
         typeKeys(search->searchField(), QStringLiteral("a"), 400);
         QVERIFY(QTest::qWaitFor([&] { return search->filteredProducts().size() == 2; }));
         QCOMPARE(requestsTo(kItemsPath, true).size(), 1);
-        QCOMPARE(queryValue(requestsTo(kItemsPath, true).first(), QStringLiteral("search")), QStringLiteral("sha"));
+        QCOMPARE(queryValue(requestsTo(kItemsPath, true).first(), QStringLiteral("search")),
+            QStringLiteral("sha"));
         if (search->list()->isLoading())
             snapshot(search, "entry-search-loading");
-        QVERIFY(QTest::qWaitFor([&] { return !search->list()->isLoading(); }, ProductsListView::loadingMs + 1000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !search->list()->isLoading(); }, ProductsListView::loadingMs + 1000));
         QCOMPARE(search->list()->lines().size(), 2);
         snapshot(search, "entry-search");
 
@@ -501,7 +515,8 @@ private slots:
 
     void zeroStockLineCannotBeAdded()
     {
-        searchAnswer = jsonText("{'content': [{'id': 4, 'name': 'Tinta', 'price': '15.00', 'available': 0, 'type': 'Product'}]}");
+        searchAnswer = jsonText(
+            "{'content': [{'id': 4, 'name': 'Tinta', 'price': '15.00', 'available': 0, 'type': 'Product'}]}");
         ModalProducts *search = searchFor(QStringLiteral("tin"), 1);
         QVERIFY(search);
         QWidget *line = search->list()->lines().first();
@@ -519,10 +534,11 @@ private slots:
 
     void addingFromTheSearch()
     {
-        searchAnswer = jsonText("{'content': [{'id': 6, 'name': 'Kit Escova', 'price': '80.00', 'available': 5, 'type': 'Combo',"
-                                " 'items': [{'qty': 1, 'subtotal': '40.00', 'item': {'id': 1, 'name': 'Escova'}}]},"
-                                "{'id': 7, 'name': 'Argila', 'price': '30.00', 'available': 2, 'type': 'Product',"
-                                " 'capture_weight_on_scale': true}]}");
+        searchAnswer = jsonText(
+            "{'content': [{'id': 6, 'name': 'Kit Escova', 'price': '80.00', 'available': 5, 'type': 'Combo',"
+            " 'items': [{'qty': 1, 'subtotal': '40.00', 'item': {'id': 1, 'name': 'Escova'}}]},"
+            "{'id': 7, 'name': 'Argila', 'price': '30.00', 'available': 2, 'type': 'Product',"
+            " 'capture_weight_on_scale': true}]}");
         auto openWithResults = [&] { return searchFor(QStringLiteral("kit"), 2); };
         // "+" then "Adicionar" on a combo: two units carrying the combo's components, submitted
         // with the combo; the search closes.
@@ -579,11 +595,12 @@ private slots:
     {
         QFETCH(bool, weighed);
         QFETCH(bool, tap);
-        searchAnswer = jsonText(QStringLiteral("{'content': [{'id': 4, 'name': 'Tinta', 'price': 'sob consulta', 'available': 3,"
-                                               " 'type': 'Product', 'capture_weight_on_scale': %1}]}")
-                                    .arg(weighed ? QStringLiteral("true") : QStringLiteral("false"))
-                                    .toUtf8()
-                                    .constData());
+        searchAnswer = jsonText(
+            QStringLiteral("{'content': [{'id': 4, 'name': 'Tinta', 'price': 'sob consulta', 'available': 3,"
+                           " 'type': 'Product', 'capture_weight_on_scale': %1}]}")
+                .arg(weighed ? QStringLiteral("true") : QStringLiteral("false"))
+                .toUtf8()
+                .constData());
         ModalProducts *search = searchFor(QStringLiteral("tin"), 1);
         QVERIFY(search);
         QWidget *line = search->list()->lines().first();
@@ -592,7 +609,8 @@ private slots:
         else
             QTest::mouseClick(line->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
         QVERIFY(top<WarningDialog>());
-        QCOMPARE(top<WarningDialog>()->text(), QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
+        QCOMPARE(top<WarningDialog>()->text(),
+            QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
         QCOMPARE(context->navigator->depth(), 3); // over the search, which stays open
         QVERIFY(cart()->isEmpty());
     }
@@ -600,27 +618,34 @@ private slots:
     void onlyTheLatestSearchIsShown()
     {
         // The answer to "sha" comes after the answer to "sham": it is dropped.
-        ScriptedAnswer late = ScriptedAnswer::json(
-            200, jsonText("{'content': [{'id': 1, 'name': 'Shampoo Velho', 'price': '5.00', 'available': 1, 'type': 'Product'}]}"));
+        ScriptedAnswer late = ScriptedAnswer::json(200,
+            jsonText("{'content': [{'id': 1, 'name': 'Shampoo Velho', 'price': '5.00', 'available': 1, "
+                     "'type': 'Product'}]}"));
         late.delayMs = 500;
         searchAnswers[QStringLiteral("sha")] = late;
-        searchAnswer = jsonText("{'content': [{'id': 2, 'name': 'Shampoo Novo', 'price': '6.00', 'available': 1, 'type': 'Product'},"
-                                "{'id': 3, 'name': 'Shampoo Seco', 'price': '7.00', 'available': 1, 'type': 'Product'}]}");
+        searchAnswer = jsonText(
+            "{'content': [{'id': 2, 'name': 'Shampoo Novo', 'price': '6.00', 'available': 1, 'type': "
+            "'Product'},"
+            "{'id': 3, 'name': 'Shampoo Seco', 'price': '7.00', 'available': 1, 'type': 'Product'}]}");
         ModalProducts *search = ModalProducts::open(*context);
         typeKeys(search->searchField(), QStringLiteral("sham"), 5);
         QVERIFY(QTest::qWaitFor([&] { return search->filteredProducts().size() == 2; }));
         QCOMPARE(requestsTo(kItemsPath, true).size(), 2);
         QTest::qWait(late.delayMs + 300);
         QCOMPARE(search->filteredProducts().size(), 2);
-        QCOMPARE(search->filteredProducts().first().name, std::optional<QString>(QStringLiteral("Shampoo Novo")));
-        QVERIFY(QTest::qWaitFor([&] { return !search->list()->isLoading(); }, ProductsListView::loadingMs + 1000));
+        QCOMPARE(
+            search->filteredProducts().first().name, std::optional<QString>(QStringLiteral("Shampoo Novo")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !search->list()->isLoading(); }, ProductsListView::loadingMs + 1000));
         QCOMPARE(search->list()->lines().size(), 2);
     }
 
     void sameIdOfAnotherTypeIsAnotherLine()
     {
-        searchAnswer = jsonText("{'content': [{'id': 9, 'name': 'Hidratação', 'price': '20.00', 'available': 5, 'type': 'Product'},"
-                                "{'id': 9, 'name': 'Hidratação', 'price': '60.00', 'available': 5, 'type': 'Service'}]}");
+        searchAnswer = jsonText(
+            "{'content': [{'id': 9, 'name': 'Hidratação', 'price': '20.00', 'available': 5, 'type': "
+            "'Product'},"
+            "{'id': 9, 'name': 'Hidratação', 'price': '60.00', 'available': 5, 'type': 'Service'}]}");
         ModalProducts *search = searchFor(QStringLiteral("hid"), 2);
         QVERIFY(search);
         QWidget *product = search->list()->lines().at(0);
@@ -629,7 +654,8 @@ private slots:
         // Redrawn by a further search: the service's line keeps its own quantity.
         search->searchField()->setText(QStringLiteral("hidr"));
         QVERIFY(QTest::qWaitFor([&] { return requestsTo(kItemsPath, true).size() == 2; }));
-        QVERIFY(QTest::qWaitFor([&] { return search->list()->lines().size() == 2 && search->list()->lines().at(0) != product; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return search->list()->lines().size() == 2 && search->list()->lines().at(0) != product; }));
         QWidget *service = search->list()->lines().at(1);
         QCOMPARE(service->findChild<QLabel *>(QStringLiteral("quantity"))->text(), QStringLiteral("1.0"));
         QTest::mouseClick(service->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);

@@ -4,19 +4,19 @@
 
 #include "models/sale_cart.h"
 #include "views/home/home_page.h"
-#include "views/sales/card_item.h"
+#include "views/printing/receipt_preview_dialog.h"
 #include "views/sales/barcode_listener.h"
+#include "views/sales/card_item.h"
 #include "views/sales/cart_table.h"
 #include "views/sales/code_area.h"
 #include "views/sales/combo_detail.h"
 #include "views/sales/discount.h"
+#include "views/sales/modal_customers.h"
 #include "views/sales/modal_kg.h"
 #include "views/sales/modal_professional.h"
-#include "views/sales/modal_customers.h"
 #include "views/sales/open_cash_modal.h"
 #include "views/sales/sales_modal.h"
 #include "views/sales/sales_page.h"
-#include "views/printing/receipt_preview_dialog.h"
 #include "widgets/alert_dialog.h"
 #include "widgets/money_field.h"
 #include "widgets/network_image.h"
@@ -39,7 +39,8 @@ const QByteArray kBarcodePath = "/private/v1/products/get_product_by_barcode";
 
 QByteArray openCashier(qint64 id)
 {
-    return QStringLiteral(R"({"content": {"id": %1, "created_at": "2024-05-01T08:00:00.000Z", "start_amount": "100.0"}})")
+    return QStringLiteral(
+        R"({"content": {"id": %1, "created_at": "2024-05-01T08:00:00.000Z", "start_amount": "100.0"}})")
         .arg(id)
         .toUtf8();
 }
@@ -49,10 +50,12 @@ QByteArray products(int n)
 {
     QStringList entries;
     for (int i = 0; i < n; ++i)
-        entries << QStringLiteral(R"({"id": %1, "name": "Produto %2", "price": "5.0", "available": 8, "type": "Product"})")
+        entries << QStringLiteral(
+            R"({"id": %1, "name": "Produto %2", "price": "5.0", "available": 8, "type": "Product"})")
                        .arg(100 + i)
                        .arg(i);
-    return (QStringLiteral(R"({"content": [)") + entries.join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8();
+    return (QStringLiteral(R"({"content": [)") + entries.join(QLatin1Char(',')) + QStringLiteral("]}"))
+        .toUtf8();
 }
 
 // A shampoo with 3 in stock, a service without stock, a combo, and a conditioner.
@@ -65,14 +68,15 @@ const QByteArray kCatalogue = R"({"content": [
     {"id": 5, "name": "Queijo Minas", "price": "40.0", "available": 6, "type": "Product", "capture_weight_on_scale": true}]})";
 
 struct SaleRig : ShellRig {
-    explicit SaleRig(const QByteArray &items = kCatalogue, ScriptedAnswer check = ScriptedAnswer::json(200, openCashier(5)),
-                     bool withOperator = true)
+    explicit SaleRig(const QByteArray &items = kCatalogue,
+        ScriptedAnswer check = ScriptedAnswer::json(200, openCashier(5)), bool withOperator = true)
     {
         if (withOperator) {
             store.setOperatorId(9);
             store.setOperatorName(QStringLiteral("Ana Operadora"));
         }
-        server.setHandler(kItemsPath, [items](const RecordedRequest &) { return ScriptedAnswer::json(200, items); });
+        server.setHandler(
+            kItemsPath, [items](const RecordedRequest &) { return ScriptedAnswer::json(200, items); });
         itemCount = QJsonDocument::fromJson(items).object().value(QStringLiteral("content")).toArray().size();
         checkAnswer = std::make_shared<ScriptedAnswer>(check);
         server.setHandler(kCheckPath, [a = checkAnswer](const RecordedRequest &) { return *a; });
@@ -126,7 +130,7 @@ struct SaleRig : ShellRig {
     };
     RowButton button(int row, const QString &name) const
     {
-        return {table(), qobject_cast<CartTable *>(table())->buttonRect(row, name)};
+        return { table(), qobject_cast<CartTable *>(table())->buttonRect(row, name) };
     }
     QString totals() const
     {
@@ -141,7 +145,8 @@ struct SaleRig : ShellRig {
         if (!d)
             return {};
         auto *text = d->findChild<QLabel *>(QStringLiteral("text"));
-        return d->findChild<QLabel *>(QStringLiteral("title"))->text() + QLatin1Char('|') + (text ? text->text() : QString());
+        return d->findChild<QLabel *>(QStringLiteral("title"))->text() + QLatin1Char('|')
+            + (text ? text->text() : QString());
     }
     void pressAlert(const QString &buttonText)
     {
@@ -160,7 +165,8 @@ struct SaleRig : ShellRig {
 void scan(SaleRig &rig, const QByteArray &code)
 {
     rig.server.setHandler(kBarcodePath, [](const RecordedRequest &) {
-        return ScriptedAnswer::json(200, R"({"content": {"id": 31, "name": "Shampoo", "price": "12.50", "available": 4}})");
+        return ScriptedAnswer::json(
+            200, R"({"content": {"id": 31, "name": "Shampoo", "price": "12.50", "available": 4}})");
     });
     auto clock = std::make_shared<qint64>(1000);
     rig.page->findChild<CodeArea *>()->listener()->setClock([clock] { return *clock += 5; });
@@ -205,8 +211,9 @@ private slots:
         QTRY_COMPARE(bar.size(), 1);
         QCOMPARE(bar.first().first().toString(), QStringLiteral("Nenhum documento impresso"));
 
-        const QByteArray receipt("\x1B\x61\x31" "RECIBO SEM VALOR FISCAL\n\x1DV0");
-        rig.context->lastPrinted = PrintJob{receipt, 42, QStringLiteral("recibo")};
+        const QByteArray receipt("\x1B\x61\x31"
+                                 "RECIBO SEM VALOR FISCAL\n\x1DV0");
+        rig.context->lastPrinted = PrintJob { receipt, 42, QStringLiteral("recibo") };
         auto *button = rig.page->findChild<QPushButton *>(QStringLiteral("REIMPRIMIR"));
         QVERIFY(button);
         button->click();
@@ -216,6 +223,20 @@ private slots:
         QCOMPARE(preview->pdfFileName(), QStringLiteral("venda-42-recibo.pdf"));
         QCOMPARE(preview->paper().lines.size(), 2); // the text and the cut
         render(preview, "receipt_reprint");
+
+        // Enter closes the paper wherever the keyboard is in it, even pressed right after Ctrl+R
+        // (whose R is no character of a code the scanner would be reading).
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                QTest::keyClick(rig.root->window(), Qt::Key_R, Qt::ControlModifier);
+                QTRY_VERIFY(rig.top<ReceiptPreviewDialog>());
+                preview = rig.top<ReceiptPreviewDialog>();
+            }
+            QTRY_VERIFY(QApplication::focusWidget() && preview->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(rig.nav()->depth(), 1);
+        }
+        QCOMPARE(bar.size(), 1); // no code was read ("Produto não encontrado" would follow)
     }
 
     void cartRulesThroughTheScreen()
@@ -271,8 +292,8 @@ private slots:
         auto *table = qobject_cast<CartTable *>(rig.table());
         QVERIFY(table);
         for (int i = 0; i < 40; ++i)
-            cart->addRow(QStringLiteral("Produto %1").arg(i), Quantity::units(1), Money::fromCents(500), 1000 + i,
-                         QStringLiteral("Product"), Quantity::units(10), false);
+            cart->addRow(QStringLiteral("Produto %1").arg(i), Quantity::units(1), Money::fromCents(500),
+                1000 + i, QStringLiteral("Product"), Quantity::units(10), false);
         QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->model()->index(39, 1))));
         QVERIFY(!table->viewport()->rect().intersects(table->visualRect(table->model()->index(0, 1))));
         QCOMPARE(table->selectedCartRow(), 39);
@@ -293,7 +314,7 @@ private slots:
         SaleRig rig;
         QVERIFY(rig.open());
         // A weighed card asks for the weight, starting at 1; each weighing is a row of its own.
-        for (const char *weight : {"1,250", "0,500"}) {
+        for (const char *weight : { "1,250", "0,500" }) {
             rig.card(QStringLiteral("Queijo Minas"))->tap();
             auto *kg = rig.top<KgModal>();
             QVERIFY(kg);
@@ -325,10 +346,11 @@ private slots:
         QCOMPARE(rig.top<ComboDetailModal>()->findChildren<QWidget *>(QStringLiteral("child")).size(), 1);
         rig.top<ComboDetailModal>()->reject();
         QTRY_COMPARE(rig.nav()->depth(), 1);
-        SalesPage::addRow(QStringLiteral("Kit Barba"), Quantity::units(1), Money::fromCents(3000), 90, QStringLiteral("Combo"), Quantity::units(10), false,
-                          json("[{'item': {'id': 91, 'name': 'Navalha', 'available': '3.0'}, 'qty': 1, 'subtotal': '10.0'},"
-                               " {'item': {'id': 92, 'name': 'Toalha', 'available': '3.0'}, 'qty': 2, 'subtotal': '20.0'}]")
-                              .toArray());
+        SalesPage::addRow(QStringLiteral("Kit Barba"), Quantity::units(1), Money::fromCents(3000), 90,
+            QStringLiteral("Combo"), Quantity::units(10), false,
+            json("[{'item': {'id': 91, 'name': 'Navalha', 'available': '3.0'}, 'qty': 1, 'subtotal': '10.0'},"
+                 " {'item': {'id': 92, 'name': 'Toalha', 'available': '3.0'}, 'qty': 2, 'subtotal': '20.0'}]")
+                .toArray());
         rig.button(3, QStringLiteral("comboDetails")).click();
         QVERIFY(rig.top<ComboDetailModal>());
         QCOMPARE(rig.top<ComboDetailModal>()->windowTitle(), QStringLiteral("Detalhes de Kit Barba"));
@@ -343,7 +365,8 @@ private slots:
         rig.card(QStringLiteral("Gel"))->tap();
         QVERIFY(!rig.table()->findChild<QLabel *>(QStringLiteral("emptyCart"))->isVisible());
         rig.button(0, QStringLiteral("remove")).click();
-        QCOMPARE(rig.topAlert(), QStringLiteral("Remover Item|Deseja remover <b>Gel</b> da lista de compras?"));
+        QCOMPARE(
+            rig.topAlert(), QStringLiteral("Remover Item|Deseja remover <b>Gel</b> da lista de compras?"));
         rig.pressAlert(QStringLiteral("CANCELAR"));
         QCOMPARE(rig.page->cart()->count(), 1);
         rig.button(0, QStringLiteral("remove")).click();
@@ -361,7 +384,8 @@ private slots:
         QTest::newRow("nothing") << false << false
                                  << "Por favor, preencha o campo 'Profissional' 'Operador' Produto/Serviço";
         QTest::newRow("no item") << true << false << "Por favor, preencha o campo Produto/Serviço";
-        QTest::newRow("no operator") << false << true << "Por favor, preencha o campo 'Profissional' 'Operador' ";
+        QTest::newRow("no operator") << false << true
+                                     << "Por favor, preencha o campo 'Profissional' 'Operador' ";
     }
     void missingFields()
     {
@@ -374,8 +398,11 @@ private slots:
             rig.card(QStringLiteral("Gel"))->tap();
         rig.page->paymentButton()->click();
         QCOMPARE(rig.topAlert(), QStringLiteral("Campos Vazios|") + message);
-        QCOMPARE(rig.top<AlertDialog>()->findChild<QLabel *>(QStringLiteral("icon"))->property("iconColor").value<QColor>(),
-                 QColor::fromRgba(0xFFF44336));
+        QCOMPARE(rig.top<AlertDialog>()
+                     ->findChild<QLabel *>(QStringLiteral("icon"))
+                     ->property("iconColor")
+                     .value<QColor>(),
+            QColor::fromRgba(0xFFF44336));
         QCOMPARE(rig.page->cart()->count(), withItem ? 1 : 0);
     }
 
@@ -402,12 +429,15 @@ private slots:
         QCOMPARE(rig.page->cardProducts().size(), items);
         QWidget *grid = rig.page->quickPickGrid();
         QCOMPARE(rig.cards().size(), cards);
-        QCOMPARE(grid->findChildren<QWidget *>(QStringLiteral("placeholder"), Qt::FindDirectChildrenOnly).size(), placeholders);
+        QCOMPARE(
+            grid->findChildren<QWidget *>(QStringLiteral("placeholder"), Qt::FindDirectChildrenOnly).size(),
+            placeholders);
         const QWidget *search = grid->findChild<QWidget *>(QStringLiteral("searchCard"));
         QCOMPARE(search && search->isVisibleTo(grid), searchCard);
         if (cards > 0) {
             QCOMPARE(rig.cards().first()->size(), QSize(rig.root->window()->width() / 10, 120));
-            QCOMPARE(rig.cards().first()->findChild<QLabel *>(QStringLiteral("name"))->text(), QStringLiteral("Produto 0..."));
+            QCOMPARE(rig.cards().first()->findChild<QLabel *>(QStringLiteral("name"))->text(),
+                QStringLiteral("Produto 0..."));
         }
     }
 
@@ -415,12 +445,16 @@ private slots:
     {
         SaleRig rig;
         QVERIFY(rig.open());
-        struct Expect { const char *name; const char *line; bool faded; };
+        struct Expect {
+            const char *name;
+            const char *line;
+            bool faded;
+        };
         const Expect expected[] = {
-            {"Shampoo Hidratante Profissional 500ml", "Qtd. 3.0", false},
-            {"Corte", "Indisponível", true},
-            {"Kit Escova", "Dísponivel", false},
-            {"Gel", "Qtd. 12.0", false},
+            { "Shampoo Hidratante Profissional 500ml", "Qtd. 3.0", false },
+            { "Corte", "Indisponível", true },
+            { "Kit Escova", "Dísponivel", false },
+            { "Gel", "Qtd. 12.0", false },
         };
         for (const Expect &e : expected) {
             CardItem *c = rig.card(QString::fromUtf8(e.name));
@@ -428,9 +462,10 @@ private slots:
             QCOMPARE(c->availability(), QString::fromUtf8(e.line));
             QCOMPARE(c->isFaded(), e.faded);
         }
-        QCOMPARE(rig.card(QStringLiteral("Gel"))->findChild<QLabel *>(QStringLiteral("name"))->text(), QStringLiteral("Gel..."));
+        QCOMPARE(rig.card(QStringLiteral("Gel"))->findChild<QLabel *>(QStringLiteral("name"))->text(),
+            QStringLiteral("Gel..."));
         QCOMPARE(rig.card(QStringLiteral("Gel"))->findChild<QLabel *>(QStringLiteral("price"))->text(),
-                 QStringLiteral("R$\u00A012,00"));
+            QStringLiteral("R$\u00A012,00"));
         QCOMPARE(rig.card(QStringLiteral("Gel"))->toolTip(), QStringLiteral("Gel"));
 
         // The service without stock cannot be added.
@@ -458,7 +493,8 @@ private slots:
         QVERIFY(rig.open());
         rig.card(QStringLiteral("Tinta"))->tap();
         QVERIFY(rig.top<WarningDialog>());
-        QCOMPARE(rig.top<WarningDialog>()->text(), QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
+        QCOMPARE(rig.top<WarningDialog>()->text(),
+            QStringLiteral("Preço do item inválido: não foi possível adicioná-lo à venda."));
         QCOMPARE(rig.nav()->depth(), 2);
         QCOMPARE(rig.page->cart()->count(), 0);
     }
@@ -467,7 +503,8 @@ private slots:
     {
         SaleRig rig;
         QVERIFY(rig.open());
-        SalesPage::addRow(QStringLiteral("Escova"), Quantity::units(2), Money::fromCents(1000), 50, QStringLiteral("Service"), Quantity::units(10), false);
+        SalesPage::addRow(QStringLiteral("Escova"), Quantity::units(2), Money::fromCents(1000), 50,
+            QStringLiteral("Service"), Quantity::units(10), false);
         rig.button(0, QStringLiteral("discount")).click();
         auto *dialog = rig.top<DiscountDialog>();
         QVERIFY(dialog);
@@ -510,7 +547,8 @@ private slots:
         QCOMPARE(rig.page->cart()->row(0).discount, Money::fromCents(1000));
         QCOMPARE(rig.cell(0, 4), QStringLiteral("R$\u00A010,00"));
         QCOMPARE(rig.cell(0, 5), QStringLiteral("R$\u00A00,00"));
-        QCOMPARE(rig.page->totalLabel(QStringLiteral("TOTAL A PAGAR"))->text(), QStringLiteral("R$\u00A00,00"));
+        QCOMPARE(
+            rig.page->totalLabel(QStringLiteral("TOTAL A PAGAR"))->text(), QStringLiteral("R$\u00A00,00"));
     }
 
     void discountDialogCallbacksInOrder()
@@ -518,15 +556,17 @@ private slots:
         // The general discount of the payment screen: no reason field, the three callbacks in turn.
         QStringList calls;
         DiscountDialog dialog([&](Money v) { calls << QStringLiteral("apply %1").arg(v.cents()); },
-                              [&](Money v) { calls << QStringLiteral("change %1").arg(v.cents()); },
-                              [&](const QString &r) { calls << QStringLiteral("reason '%1'").arg(r); }, Money(),
-                              Money::fromCents(1830), QString(), false);
+            [&](Money v) { calls << QStringLiteral("change %1").arg(v.cents()); },
+            [&](const QString &r) { calls << QStringLiteral("reason '%1'").arg(r); }, Money(),
+            Money::fromCents(1830), QString(), false);
         QVERIFY(!dialog.reasonField());
         dialog.amountField()->clear();
         QTest::keyClicks(dialog.amountField(), QStringLiteral("1830")); // 18,30 against 3 x 6,10
         QVERIFY(dialog.applyButton()->isEnabled());
         dialog.applyButton()->click();
-        QCOMPARE(calls, QStringList({QStringLiteral("apply 1830"), QStringLiteral("change 0"), QStringLiteral("reason ''")}));
+        QCOMPARE(calls,
+            QStringList(
+                { QStringLiteral("apply 1830"), QStringLiteral("change 0"), QStringLiteral("reason ''") }));
     }
 
     void cashierCheckAtStart_data()
@@ -556,7 +596,7 @@ private slots:
     {
         SaleRig rig(kCatalogue, ScriptedAnswer::json(404, "{}"));
         rig.server.setHandler("/private/v1/cashiers",
-                              [](const RecordedRequest &) { return ScriptedAnswer::json(201, R"({"content": {"id": 8}})"); });
+            [](const RecordedRequest &) { return ScriptedAnswer::json(201, R"({"content": {"id": 8}})"); });
         QVERIFY(rig.open());
         auto *modal = rig.top<OpenCashModal>();
         QVERIFY(modal);
@@ -583,7 +623,8 @@ private slots:
         QTRY_VERIFY(rig.countOf("/private/v1/cashiers") == 1);
         const RecordedRequest post = rig.server.last();
         QCOMPARE(post.method, QByteArray("POST"));
-        QCOMPARE(QJsonDocument::fromJson(post.body).object().value(QStringLiteral("start_amount")).toDouble(), 150.0);
+        QCOMPARE(QJsonDocument::fromJson(post.body).object().value(QStringLiteral("start_amount")).toDouble(),
+            150.0);
         QVERIFY(post.body.contains("150.0") || post.body.contains("150"));
 
         QTRY_VERIFY(rig.top<SuccessCard>());
@@ -615,7 +656,8 @@ private slots:
         QVERIFY(rig.open());
         QWidget *home = rig.nav()->routes().first();
         QVERIFY(rig.top<OpenCashModal>());
-        SalesPage::addRow(QStringLiteral("Escova"), Quantity::units(1), Money::fromCents(3000), 50, QStringLiteral("Service"), Quantity::units(10), false);
+        SalesPage::addRow(QStringLiteral("Escova"), Quantity::units(1), Money::fromCents(3000), 50,
+            QStringLiteral("Service"), Quantity::units(10), false);
         rig.top<OpenCashModal>()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
         QTRY_COMPARE(rig.nav()->depth(), 1);
         QTest::qWait(100);
@@ -649,7 +691,7 @@ private slots:
         rig.top<OpenCashModal>()->reject();
         QTRY_COMPARE(rig.nav()->depth(), 1);
         QWidget *home = rig.nav()->routes().first();
-        for (const char *name : {"Shampoo Hidratante Profissional 500ml", "Gel", "Kit Escova"})
+        for (const char *name : { "Shampoo Hidratante Profissional 500ml", "Gel", "Kit Escova" })
             rig.card(QString::fromUtf8(name))->tap();
         QCOMPARE(rig.totals(), QStringLiteral("R$\u00A062,00|R$\u00A00,00|R$\u00A062,00"));
 
@@ -665,7 +707,8 @@ private slots:
             QCOMPARE(rig.nav()->depth(), 2); // the card is gone
             QCOMPARE(rig.page->cashierCheckId(), std::optional<qint64>(8));
         } else if (openStatus != 201) {
-            QTRY_COMPARE(rig.topMessage(), QStringLiteral("Erro|Não foi possivel abrir o caixa! Tente novamente!|Fechar"));
+            QTRY_COMPARE(rig.topMessage(),
+                QStringLiteral("Erro|Não foi possivel abrir o caixa! Tente novamente!|Fechar"));
             rig.top<MessageDialog>()->accept();
             QTRY_COMPARE(rig.nav()->depth(), 1);
         } else {
@@ -719,12 +762,13 @@ private slots:
         // A refused opening shows the error dialog and stays; "Cancelar" leaves for the sales history.
         SaleRig rig(kCatalogue, ScriptedAnswer::json(404, "{}"));
         rig.server.setHandler("/private/v1/cashiers",
-                              [](const RecordedRequest &) { return ScriptedAnswer::json(422, R"({"messages": "x"})"); });
+            [](const RecordedRequest &) { return ScriptedAnswer::json(422, R"({"messages": "x"})"); });
         QVERIFY(rig.open());
         auto *modal = rig.top<OpenCashModal>();
         QVERIFY(modal);
         modal->confirm();
-        QTRY_COMPARE(rig.topMessage(), QStringLiteral("Erro|Não foi possivel abrir o caixa! Tente novamente!|Fechar"));
+        QTRY_COMPARE(
+            rig.topMessage(), QStringLiteral("Erro|Não foi possivel abrir o caixa! Tente novamente!|Fechar"));
         rig.top<MessageDialog>()->accept();
         QTRY_COMPARE(rig.nav()->depth(), 1);
 
@@ -758,9 +802,8 @@ private slots:
 
         // The position: checks again, then asks for the position of the cashier found.
         *rig.checkAnswer = ScriptedAnswer::json(200, openCashier(7));
-        rig.server.setHandler("/private/v1/cashiers/7", [](const RecordedRequest &) {
-            return ScriptedAnswer::json(200, R"({"content": {"id": 7}})");
-        });
+        rig.server.setHandler("/private/v1/cashiers/7",
+            [](const RecordedRequest &) { return ScriptedAnswer::json(200, R"({"content": {"id": 7}})"); });
         rig.page->findChild<QPushButton *>(QStringLiteral("POSIÇÃO DO CAIXA"))->click();
         QTRY_COMPARE(rig.countOf("/private/v1/cashiers/7"), 1);
         QCOMPARE(rig.countOf(kCheckPath), 4); // the renewed check, then the position's own
@@ -774,7 +817,9 @@ private slots:
         SaleRig rig;
         QVERIFY(rig.open());
         auto nameIn = [&](const char *caption) {
-            return rig.page->findChild<QWidget *>(QString::fromUtf8(caption))->findChild<QLabel *>(QStringLiteral("name"))->text();
+            return rig.page->findChild<QWidget *>(QString::fromUtf8(caption))
+                ->findChild<QLabel *>(QStringLiteral("name"))
+                ->text();
         };
         QCOMPARE(nameIn("OPERADOR"), QStringLiteral("Ana Operadora"));
         QCOMPARE(nameIn("PROFISSIONAL"), QStringLiteral("Ana Operadora"));
@@ -786,8 +831,10 @@ private slots:
         QVERIFY(!counter->isVisible());
         rig.page->handleSelectedProfessional(4, QStringLiteral("Carla"), QString());
         QCOMPARE(nameIn("PROFISSIONAL"), QStringLiteral("Carla"));
-        QCOMPARE(rig.page->findChild<QWidget *>(QStringLiteral("PROFISSIONAL"))->findChild<NetworkImage *>()->state(),
-                 NetworkImage::State::Fallback);
+        QCOMPARE(rig.page->findChild<QWidget *>(QStringLiteral("PROFISSIONAL"))
+                     ->findChild<NetworkImage *>()
+                     ->state(),
+            NetworkImage::State::Fallback);
         rig.page->handleSelectedCustomer(std::nullopt, QStringLiteral("VENDA BALCÃO"));
         QVERIFY(counter->isVisible());
     }
@@ -796,14 +843,18 @@ private slots:
     {
         SaleRig rig;
         rig.server.setHandler("/private/v1/contacts/list", [](const RecordedRequest &) {
-            return ScriptedAnswer::json(200, R"({"content": {"contacts": [{"id": 21, "short_name": "Beatriz"}]}})");
+            return ScriptedAnswer::json(
+                200, R"({"content": {"contacts": [{"id": 21, "short_name": "Beatriz"}]}})");
         });
         rig.server.setHandler("/private/v1/users/list", [](const RecordedRequest &) {
-            return ScriptedAnswer::json(200, R"({"content": [{"id": 4, "name": "Carla", "avatar_url": null}]})");
+            return ScriptedAnswer::json(
+                200, R"({"content": [{"id": 4, "name": "Carla", "avatar_url": null}]})");
         });
         QVERIFY(rig.open());
         auto nameIn = [&](const char *caption) {
-            return rig.page->findChild<QWidget *>(QString::fromUtf8(caption))->findChild<QLabel *>(QStringLiteral("name"))->text();
+            return rig.page->findChild<QWidget *>(QString::fromUtf8(caption))
+                ->findChild<QLabel *>(QStringLiteral("name"))
+                ->text();
         };
         auto *counter = rig.page->findChild<QLabel *>(QStringLiteral("counterSaleIcon"));
 
@@ -818,7 +869,8 @@ private slots:
         QVERIFY(!counter->isVisible());
 
         rig.page->openCustomerPicker();
-        QTest::mouseClick(rig.top<ModalSalesType>()->findChild<QPushButton *>(QStringLiteral("remove")), Qt::LeftButton);
+        QTest::mouseClick(
+            rig.top<ModalSalesType>()->findChild<QPushButton *>(QStringLiteral("remove")), Qt::LeftButton);
         QCOMPARE(nameIn("CLIENTE"), QStringLiteral("VENDA BALCÃO"));
         QCOMPARE(rig.page->customerId, std::nullopt);
         QVERIFY(counter->isVisible());
@@ -831,8 +883,10 @@ private slots:
         QCOMPARE(nameIn("PROFISSIONAL"), QStringLiteral("Carla"));
         QCOMPARE(rig.page->professionalId, std::optional<qint64>(4));
         QCOMPARE(rig.page->professionalAvatar, std::optional<QString>(QString()));
-        QCOMPARE(rig.page->findChild<QWidget *>(QStringLiteral("PROFISSIONAL"))->findChild<NetworkImage *>()->state(),
-                 NetworkImage::State::Fallback);
+        QCOMPARE(rig.page->findChild<QWidget *>(QStringLiteral("PROFISSIONAL"))
+                     ->findChild<NetworkImage *>()
+                     ->state(),
+            NetworkImage::State::Fallback);
     }
 
     void renderScreens()
@@ -844,8 +898,10 @@ private slots:
         QVERIFY(rig.open());
         render(rig.root->window(), "sale-empty");
         rig.card(QStringLiteral("Produto 1"))->tap();
-        SalesPage::addRow(QStringLiteral("Kit Escova Completo com Hidratação"), Quantity::units(1), Money::fromCents(4000), 3, QStringLiteral("Combo"), Quantity::units(10), false);
-        SalesPage::addRow(QStringLiteral("Queijo"), Quantity::thousandths(1250), Money::fromCents(4000), 7, QStringLiteral("Product"), Quantity::units(5), true);
+        SalesPage::addRow(QStringLiteral("Kit Escova Completo com Hidratação"), Quantity::units(1),
+            Money::fromCents(4000), 3, QStringLiteral("Combo"), Quantity::units(10), false);
+        SalesPage::addRow(QStringLiteral("Queijo"), Quantity::thousandths(1250), Money::fromCents(4000), 7,
+            QStringLiteral("Product"), Quantity::units(5), true);
         rig.page->cart()->setDiscount(0, Money::fromCents(200), QString());
         QTest::qWait(100);
         render(rig.root->window(), "sale-cart");

@@ -37,7 +37,9 @@ double dotsToMm(int dots)
 } // namespace
 
 ReceiptPreviewDialog::ReceiptPreviewDialog(PrintJob job, QWidget *parent)
-    : QDialog(parent), m_job(std::move(job)), m_paper(escpos::readPaper(m_job.bytes))
+    : QDialog(parent)
+    , m_job(std::move(job))
+    , m_paper(escpos::readPaper(m_job.bytes))
 {
     setObjectName(QStringLiteral("receiptPreview"));
     setWindowTitle(QStringLiteral("Impressão"));
@@ -56,7 +58,8 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(PrintJob job, QWidget *parent)
     framed.fill(QColor(0xE0, 0xE0, 0xE0));
     {
         QPainter p(&framed);
-        p.fillRect(QRect(kPaperBorder + 3, kPaperBorder + 3, image.width(), image.height()), QColor(0xB0, 0xB0, 0xB0));
+        p.fillRect(QRect(kPaperBorder + 3, kPaperBorder + 3, image.width(), image.height()),
+            QColor(0xB0, 0xB0, 0xB0));
         p.drawImage(kPaperBorder, kPaperBorder, image);
     }
     auto *paperLabel = new QLabel(this);
@@ -79,6 +82,7 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(PrintJob job, QWidget *parent)
     auto *close = new QPushButton(QStringLiteral("Fechar"), this);
     close->setObjectName(QStringLiteral("close"));
     theme::setVariant(close, "text");
+    close->setDefault(true); // Enter closes the paper wherever the keyboard is in it
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
@@ -96,8 +100,8 @@ QString ReceiptPreviewDialog::pdfFileName() const
 bool ReceiptPreviewDialog::writePdf(const QString &path) const
 {
     QPdfWriter pdf(path);
-    if (!pdf.setPageSize(QPageSize(QSizeF(kPaperMm, dotsToMm(m_paper.heightDots()) + 2 * kMarginMm),
-                                   QPageSize::Millimeter)))
+    if (!pdf.setPageSize(QPageSize(
+            QSizeF(kPaperMm, dotsToMm(m_paper.heightDots()) + 2 * kMarginMm), QPageSize::Millimeter)))
         return false;
     pdf.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
     pdf.setResolution(kDotsPerInch);
@@ -115,7 +119,7 @@ void ReceiptPreviewDialog::savePdf()
     if (m_folderDialog)
         return;
     auto *dialog = new QFileDialog(this, QStringLiteral("Pasta para o PDF"),
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->setObjectName(QStringLiteral("pdfFolder"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
