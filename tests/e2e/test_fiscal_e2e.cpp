@@ -3,23 +3,23 @@
 // sandbox and printed; a report the sandbox refuses; and a SAT that refuses or takes its time.
 #include "sandbox/sandbox_fixture.h"
 
+#include "app/views/shell_rig.h"
 #include "controllers/receipt_printing.h"
 #include "controllers/sales_controller.h"
-#include "app/views/shell_rig.h"
 #include "core/printing/escpos_reading.h"
+#include "models/sale_cart.h"
 #include "printing/escpos/fiscal_document.h"
 #include "printing/escpos/receipt_layout.h"
 #include "printing/printer_controller.h"
 #include "routes/detached_flow.h"
 #include "routes/navigator.h"
-#include "models/sale_cart.h"
-#include "shell/app_context.h"
-#include "shell/brisqa_pdv.h"
 #include "services/api_service.h"
 #include "services/cupom_service.h"
-#include "services/xml_map_reader.h"
 #include "services/network_service.h"
 #include "services/session_store.h"
+#include "services/xml_map_reader.h"
+#include "shell/app_context.h"
+#include "shell/brisqa_pdv.h"
 #include "support/cups_queue.h"
 #include "support/scratch_settings.h"
 #include "support/task_outcome.h"
@@ -30,11 +30,11 @@
 #include "widgets/message_dialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProcess>
-#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -69,8 +69,12 @@ public:
 // test's choice, its own folder of fiscal copies and a CUPS queue of its own.
 struct FiscalRig {
     explicit FiscalRig(qint64 company, const char *satLibrary = BRISQA_SAT_EMULATOR_PATH)
-        : settings(withService(served.port())), api(store, settings), network(false),
-          context{settings, store, api, network}, root(context), queue(QStringLiteral("BRISQA_FISCAL_E2E"))
+        : settings(withService(served.port()))
+        , api(store, settings)
+        , network(false)
+        , context { settings, store, api, network }
+        , root(context)
+        , queue(QStringLiteral("BRISQA_FISCAL_E2E"))
     {
         QDir(dir.path()).mkpath(QStringLiteral("dlls"));
         QFile::copy(QString::fromUtf8(satLibrary), dir.filePath(QStringLiteral("dlls/SAT_EMULADOR.so")));
@@ -79,7 +83,8 @@ struct FiscalRig {
         context.receiptPrinter = queue.name();
         root.start();
         root.window()->resize(1024, 768);
-        QObject::connect(root.navigator(), &Navigator::messageShown, [this](const QString &t) { messages << t; });
+        QObject::connect(
+            root.navigator(), &Navigator::messageShown, [this](const QString &t) { messages << t; });
         signedIn = outcomeOf(api.signin(QStringLiteral("ana@brisqa.test"), QStringLiteral("demo1234"))).ok();
         store.setCompanyIdAndSelect(company);
         if (company != kSaoPaulo)
@@ -124,15 +129,15 @@ struct FiscalRig {
             if (m.name == QLatin1String("Dinheiro"))
                 cash = *m.id;
         const Money price = Money::fromDecimalText(p.price.value_or(QString())).value_or(Money());
-        const JsonNode line = JsonNode::object({{QStringLiteral("item_type"), QStringLiteral("Product")},
-                                                {QStringLiteral("item_id"), *p.id}, {QStringLiteral("price"), price.toJson()},
-                                                {QStringLiteral("qty"), 1.0}, {QStringLiteral("discount"), 0.0},
-                                                {QStringLiteral("subtotal"), price.toJson()}});
-        const JsonNode payment = JsonNode::object({{QStringLiteral("company_payment_method_id"), cash},
-                                                   {QStringLiteral("amount"), price.toJson()},
-                                                   {QStringLiteral("change"), 0}, {QStringLiteral("parcels"), QStringLiteral(" ")}});
-        const auto posted = outcomeOf(api.postSales(std::nullopt, price, price, Money(), *check.value->first().id,
-                                                    *store.operatorId(), {line}, {payment}));
+        const JsonNode line = JsonNode::object({ { QStringLiteral("item_type"), QStringLiteral("Product") },
+            { QStringLiteral("item_id"), *p.id }, { QStringLiteral("price"), price.toJson() },
+            { QStringLiteral("qty"), 1.0 }, { QStringLiteral("discount"), 0.0 },
+            { QStringLiteral("subtotal"), price.toJson() } });
+        const JsonNode payment = JsonNode::object({ { QStringLiteral("company_payment_method_id"), cash },
+            { QStringLiteral("amount"), price.toJson() }, { QStringLiteral("change"), 0 },
+            { QStringLiteral("parcels"), QStringLiteral(" ") } });
+        const auto posted = outcomeOf(api.postSales(std::nullopt, price, price, Money(),
+            *check.value->first().id, *store.operatorId(), { line }, { payment }));
         if (!posted.ok()) {
             qWarning("The sale was not recorded: %s", qPrintable(posted.describe()));
             return std::nullopt;
@@ -144,7 +149,7 @@ struct FiscalRig {
     void issue(qint64 saleId)
     {
         startDetachedFlow(root.navigator(), new SalesController(context),
-                          [saleId](SalesController *c) { return c->emitNfe(saleId); });
+            [saleId](SalesController *c) { return c->emitNfe(saleId); });
     }
 
     // A sale of one unit of `product` paid on the screens with `method`; the sale screen it
@@ -156,7 +161,7 @@ struct FiscalRig {
         if (!QTest::qWaitFor([page] { return page->cashierCheckId().value_or(-1) > 0; }, 10000))
             return nullptr;
         page->cart()->addRow(*p.name, Quantity::units(1), *Money::fromDecimalText(*p.price), *p.id,
-                             QStringLiteral("Product"), Quantity::fromDouble(p.available.value_or(1)), false);
+            QStringLiteral("Product"), Quantity::fromDouble(p.available.value_or(1)), false);
         page->openPayment();
         auto *modal = qobject_cast<SalesModal *>(root.navigator()->top());
         if (!modal || !QTest::qWaitFor([&] { return modal->methodButton(method) != nullptr; }, 10000))
@@ -179,7 +184,8 @@ struct FiscalRig {
         QFile f(dir.filePath(QStringLiteral("dlls/SAT_EMULADOR.estado")));
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("ultimo_ncfe=(\\d+)")).match(QString::fromUtf8(f.readAll()));
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("ultimo_ncfe=(\\d+)")).match(QString::fromUtf8(f.readAll()));
         return m.captured(1);
     }
 
@@ -282,7 +288,8 @@ private slots:
         const std::optional<qint64> second = rig.recordSale(1);
         QVERIFY(second);
         QDir copies(rig.dir.filePath(QStringLiteral("copies")));
-        for (const QString &name : {QStringLiteral("sale_%1_cfe_autorizado.xml"), QStringLiteral("sale_%1_cfe.xml")})
+        for (const QString &name :
+            { QStringLiteral("sale_%1_cfe_autorizado.xml"), QStringLiteral("sale_%1_cfe.xml") })
             QVERIFY(QFile::copy(copies.filePath(name.arg(*first)), copies.filePath(name.arg(*second))));
         const QString number = rig.lastCouponNumber();
         rig.messages.clear();
@@ -293,8 +300,8 @@ private slots:
         const QString secondCoupon = rig.keptCoupon(*second);
         QVERIFY(!secondCoupon.isEmpty() && secondCoupon != firstCoupon);
         rig.checkPrinted(secondCoupon);
-        const QStringList aside =
-            copies.entryList({QStringLiteral("sale_%1_cfe_autorizado-outra-venda-*.xml").arg(*second)}, QDir::Files);
+        const QStringList aside = copies.entryList(
+            { QStringLiteral("sale_%1_cfe_autorizado-outra-venda-*.xml").arg(*second) }, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QFile keptAside(copies.filePath(aside.first()));
         QVERIFY(keptAside.open(QIODevice::ReadOnly));
@@ -409,15 +416,18 @@ private slots:
         QVERIFY(rig.recordSale()); // opens the cashier
         const auto products = outcomeOf(rig.api.getProducts());
         QVERIFY(products.ok() && !products.value->isEmpty());
-        QPointer<SalesPage> page = rig.payOnScreens(products.value->first(), QStringLiteral("Cartão de Débito"));
+        QPointer<SalesPage> page
+            = rig.payOnScreens(products.value->first(), QStringLiteral("Cartão de Débito"));
         QVERIFY(page);
-        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top()); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top()); }, 20000));
         auto *preview = qobject_cast<ReceiptPreviewDialog *>(rig.root.navigator()->top());
         QTest::qWait(2500); // past the move to a new sale
         QCOMPARE(rig.root.navigator()->top(), preview);
         QVERIFY(page);
-        // Closed, the next sale follows: a new sale screen alone, the old one gone.
-        QTest::mouseClick(preview->findChild<QPushButton *>(QStringLiteral("close")), Qt::LeftButton);
+        // Closed with Enter, the next sale follows: a new sale screen alone, the old one gone.
+        QTRY_VERIFY(QApplication::focusWidget() && preview->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
         QTRY_COMPARE(rig.root.navigator()->depth(), 1);
         QVERIFY(SalesPage::current());
@@ -471,11 +481,12 @@ private slots:
         QVERIFY(QFileInfo::exists(pdf));
         QVERIFY(rig.messages.contains(QStringLiteral("PDF salvo em ") + QDir::toNativeSeparators(pdf)));
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
         QVERIFY(text.waitForFinished(10000));
         QCOMPARE(text.exitCode(), 0);
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(QString(words).remove(QRegularExpression(QStringLiteral("\\s"))).contains(view->accessKey), qPrintable(words));
+        QVERIFY2(QString(words).remove(QRegularExpression(QStringLiteral("\\s"))).contains(view->accessKey),
+            qPrintable(words));
         QVERIFY(words.contains(QStringLiteral("CHAVE DE ACESSO DA NOTA FISCAL")));
 
         // "REIMPRIMIR": the same bytes again.
@@ -490,7 +501,7 @@ private slots:
         // gives its own error and no "Gaveta aberta".
         rig.messages.clear();
         QVERIFY(QCoro::waitFor(openCashDrawer(rig.context)));
-        QCOMPARE(rig.messages, QStringList{QStringLiteral("Gaveta aberta")});
+        QCOMPARE(rig.messages, QStringList { QStringLiteral("Gaveta aberta") });
         rig.messages.clear();
         rig.context.receiptPrinter = QStringLiteral("BRISQA_NO_SUCH_QUEUE");
         QVERIFY(!QCoro::waitFor(openCashDrawer(rig.context)));
@@ -507,12 +518,13 @@ private slots:
         const std::optional<qint64> saleId = rig.recordSale();
         QVERIFY(saleId);
         startDetachedFlow(rig.root.navigator(), new SalesController(rig.context),
-                          [id = *saleId](SalesController *c) { return c->printCupom(id); });
+            [id = *saleId](SalesController *c) { return c->printCupom(id); });
         QVERIFY(rig.waitForMessage(QStringLiteral("Cupom Fiscal impresso com sucesso.")));
         const QByteArray job = rig.queue.nextJob();
         const auto sale = outcomeOf(rig.api.getSale(*saleId));
         QVERIFY2(sale.ok(), qPrintable(sale.describe()));
-        const QVariantMap receipt = xmlmap::read(CupomService(*rig.store.company(), rig.settings).saleXml(*sale.value));
+        const QVariantMap receipt
+            = xmlmap::read(CupomService(*rig.store.company(), rig.settings).saleXml(*sale.value));
         QDateTime moment;
         for (const QString &line : testing::printedLines(job))
             if (line.startsWith(QStringLiteral("Data: ")))
@@ -537,11 +549,14 @@ private slots:
         QVERIFY(issued.ok() && issued.value->accessKey);
 
         startDetachedFlow(rig.root.navigator(), new SalesController(rig.context),
-                          [sale = *issued.value](SalesController *c) { return c->cancelSale(sale, QStringLiteral("Cliente desistiu")); });
-        QVERIFY(QTest::qWaitFor([&] {
-            auto *card = qobject_cast<SuccessCard *>(rig.root.navigator()->top());
-            return card && card->accessibleName() == QStringLiteral("Venda cancelada com sucesso!");
-        }, 20000));
+            [sale = *issued.value](
+                SalesController *c) { return c->cancelSale(sale, QStringLiteral("Cliente desistiu")); });
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto *card = qobject_cast<SuccessCard *>(rig.root.navigator()->top());
+                return card && card->accessibleName() == QStringLiteral("Venda cancelada com sucesso!");
+            },
+            20000));
         QFile cancelled(rig.dir.filePath(QStringLiteral("copies/cancel_sale_%1_cfe.xml").arg(*saleId)));
         QVERIFY(cancelled.open(QIODevice::ReadOnly));
         QVERIFY(cancelled.readAll().contains("<CFeCanc"));
@@ -557,15 +572,18 @@ private slots:
     void satRefusalAndASlowSat()
     {
         const QString stub(100, QLatin1Char('A'));
-        qputenv("BRISQA_SAT_ANSWER", QStringLiteral("12345|06010|0000|Erro de validação do conteúdo|||%1|20261215120000|||")
-                                         .arg(stub).toUtf8());
+        qputenv("BRISQA_SAT_ANSWER",
+            QStringLiteral("12345|06010|0000|Erro de validação do conteúdo|||%1|20261215120000|||")
+                .arg(stub)
+                .toUtf8());
         qputenv("BRISQA_SAT_SLEEP_MS", "1500");
         FiscalRig rig(kSaoPaulo, BRISQA_SAT_SCRIPTED_PATH);
         QVERIFY(rig.signedIn);
         const std::optional<qint64> saleId = rig.recordSale();
         QVERIFY(saleId);
         rig.issue(*saleId);
-        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<BusyCard *>(rig.root.navigator()->top()) != nullptr; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return qobject_cast<BusyCard *>(rig.root.navigator()->top()) != nullptr; }, 10000));
         auto *busy = qobject_cast<BusyCard *>(rig.root.navigator()->top());
         PaintCounter counter;
         busy->findChild<QProgressBar *>()->installEventFilter(&counter);
@@ -575,7 +593,8 @@ private slots:
 
         QDialog *card = SalesController::satRefusalCard();
         QVERIFY(card);
-        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("text"))->text(), QStringLiteral("Erro de validação do conteúdo"));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("text"))->text(),
+            QStringLiteral("Erro de validação do conteúdo"));
         QTest::qWait(300);
         QVERIFY(!rig.messages.contains(QStringLiteral("Cupom Fiscal Emitido com sucesso")));
         QVERIFY(rig.keptCoupon(*saleId).isEmpty());

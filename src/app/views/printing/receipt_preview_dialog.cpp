@@ -82,7 +82,11 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(PrintJob job, QWidget *parent)
     auto *close = new QPushButton(QStringLiteral("Fechar"), this);
     close->setObjectName(QStringLiteral("close"));
     theme::setVariant(close, "text");
-    close->setDefault(true); // Enter closes the paper wherever the keyboard is in it
+    // Enter closes the paper wherever the keyboard is in it. Not an auto-default button: in a
+    // dialog shown inside the window, such a button drops its default state for good once the
+    // keyboard has been on it and left.
+    close->setAutoDefault(false);
+    close->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
