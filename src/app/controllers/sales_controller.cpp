@@ -11,7 +11,9 @@
 #include "views/printing/receipt_preview_dialog.h"
 #include "widgets/alert_dialog.h"
 #include "widgets/message_dialog.h"
+#include "models/local_sale.h"
 #include "services/api_service.h"
+#include "services/kept_lists.h"
 #include "services/pending_sales.h"
 #include "services/session_store.h"
 
@@ -141,6 +143,20 @@ void startIssue(AppContext &context, std::optional<qint64> saleId)
                       [id = *saleId](SalesController *controller) { return controller->emitNfe(id); });
 }
 
+// A customer of the counter's kept list.
+std::optional<Customer> keptCustomer(const AppContext &context, qint64 customerId)
+{
+    const KeptLists *kept = context.api.keptLists();
+    const std::optional<qint64> company = context.store.companyId();
+    if (!kept || !company)
+        return std::nullopt;
+    if (const auto customers = kept->records<Customer>(*company, KeptLists::List::Customers))
+        for (const Customer &c : customers->rows)
+            if (c.id == customerId)
+                return c;
+    return std::nullopt;
+}
+
 // A new sale after the delay, unless the SAT's card says why no coupon was issued: then once
 // the operator has closed it.
 void newSaleAfterDelay(AppContext &context)
@@ -217,9 +233,14 @@ QCoro::Task<> SalesController::completeQueued(Submission sale)
     nav->push(card, Navigator::Outside::Stays);
     newSaleAfterDelay(ctx);
     if (isSatState(m_company) && submissionHasProducts(sale)) {
-        // The SAT needs no network: the coupon is issued now and reported with the sale.
-        if (sale.fiscalSale)
+        // The SAT needs no network: the coupon is issued now and reported with the sale, naming
+        // the customer as the counter keeps it (chosen in a search), whose CPF goes on it.
+        if (sale.fiscalSale) {
+            if (sale.customerId)
+                if (const std::optional<Customer> customer = keptCustomer(ctx, *sale.customerId))
+                    nameCustomer(*sale.fiscalSale, *customer);
             co_await issueQueuedCfe(*sale.fiscalSale, sale.saleKey);
+        }
         else if (ctx.pendingSales)
             ctx.pendingSales->dropCfe(sale.saleKey);
     }

@@ -77,14 +77,18 @@ ItensCombo componentOf(const CartRow &row, const QJsonObject &child, const QList
 
 } // namespace
 
+void nameCustomer(Sale &sale, const Customer &customer)
+{
+    sale.customerName = customer.shortName.value_or(QString());
+    sale.customerTaxId = customer.federalTaxId;
+}
+
 Sale localSale(const SaleCart &cart, const QList<Item> &catalogue, const QList<LocalPayment> &payments,
     const QList<Payment> &methods, const SaleFigures &totals, const Customer *customer)
 {
     Sale sale;
-    if (customer) {
-        sale.customerName = customer->shortName.value_or(QString());
-        sale.customerTaxId = customer->federalTaxId;
-    }
+    if (customer)
+        nameCustomer(sale, *customer);
     sale.total = reais(totals.total);
     sale.subtotal = reais(totals.subtotal);
     sale.discount = reais(totals.discount);

@@ -32,4 +32,7 @@ struct SaleFigures {
 Sale localSale(const SaleCart &cart, const QList<Item> &catalogue, const QList<LocalPayment> &payments,
     const QList<Payment> &methods, const SaleFigures &figures, const Customer *customer = nullptr);
 
+// The customer on the sale's fiscal document: its name and CPF or CNPJ.
+void nameCustomer(Sale &sale, const Customer &customer);
+
 } // namespace brisqa

@@ -7,8 +7,7 @@
 
 namespace brisqa {
 
-BarcodeListener::BarcodeListener(QObject *parent)
-    : QObject(parent)
+BarcodeListener::BarcodeListener(QObject *parent) : QObject(parent)
 {
     m_monotonic.start();
     QCoreApplication::instance()->installEventFilter(this);
@@ -36,63 +35,29 @@ std::optional<QChar> BarcodeListener::virtualKeyChar(int key, Qt::KeyboardModifi
     // The other keys of the main block, by the virtual-key code of the key that carries the
     // symbol on the US layout (shifted symbols share their key's code).
     switch (key) {
-    case Qt::Key_Space:
-        return QChar(0x20);
-    case Qt::Key_Exclam:
-        return QChar(u'1');
-    case Qt::Key_At:
-        return QChar(u'2');
-    case Qt::Key_NumberSign:
-        return QChar(u'3');
-    case Qt::Key_Dollar:
-        return QChar(u'4');
-    case Qt::Key_Percent:
-        return QChar(u'5');
-    case Qt::Key_AsciiCircum:
-        return QChar(u'6');
-    case Qt::Key_Ampersand:
-        return QChar(u'7');
-    case Qt::Key_Asterisk:
-        return QChar(u'8');
-    case Qt::Key_ParenLeft:
-        return QChar(u'9');
-    case Qt::Key_ParenRight:
-        return QChar(u'0');
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-        return QChar(0xBA);
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-        return QChar(0xBB);
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-        return QChar(0xBC);
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-        return QChar(0xBD);
-    case Qt::Key_Period:
-    case Qt::Key_Greater:
-        return QChar(0xBE);
-    case Qt::Key_Slash:
-    case Qt::Key_Question:
-        return QChar(0xBF);
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-        return QChar(0xC0);
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-        return QChar(0xDB);
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-        return QChar(0xDC);
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        return QChar(0xDD);
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-        return QChar(0xDE);
-    default:
-        return std::nullopt;
+    case Qt::Key_Space: return QChar(0x20);
+    case Qt::Key_Exclam: return QChar(u'1');
+    case Qt::Key_At: return QChar(u'2');
+    case Qt::Key_NumberSign: return QChar(u'3');
+    case Qt::Key_Dollar: return QChar(u'4');
+    case Qt::Key_Percent: return QChar(u'5');
+    case Qt::Key_AsciiCircum: return QChar(u'6');
+    case Qt::Key_Ampersand: return QChar(u'7');
+    case Qt::Key_Asterisk: return QChar(u'8');
+    case Qt::Key_ParenLeft: return QChar(u'9');
+    case Qt::Key_ParenRight: return QChar(u'0');
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return QChar(0xBA);
+    case Qt::Key_Equal: case Qt::Key_Plus: return QChar(0xBB);
+    case Qt::Key_Comma: case Qt::Key_Less: return QChar(0xBC);
+    case Qt::Key_Minus: case Qt::Key_Underscore: return QChar(0xBD);
+    case Qt::Key_Period: case Qt::Key_Greater: return QChar(0xBE);
+    case Qt::Key_Slash: case Qt::Key_Question: return QChar(0xBF);
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return QChar(0xC0);
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return QChar(0xDB);
+    case Qt::Key_Backslash: case Qt::Key_Bar: return QChar(0xDC);
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return QChar(0xDD);
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return QChar(0xDE);
+    default: return std::nullopt;
     }
 }
 

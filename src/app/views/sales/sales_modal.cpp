@@ -17,8 +17,6 @@
 #include "widgets/number_formatter.h"
 #include "widgets/shortcuts.h"
 #include "services/api_service.h"
-#include "services/kept_lists.h"
-#include "services/session_store.h"
 #include "services/text_forms.h"
 
 #include <QEvent>
@@ -542,18 +540,7 @@ void SalesModal::finalizeSale()
     QList<LocalPayment> paid;
     for (const LedgerPayment &p : m_ledger.payments())
         paid << LocalPayment{p.methodId, p.amount};
-    // The customer as the counter keeps it (chosen in a search): its CPF goes on a coupon the
-    // SAT issues before the back end can be asked.
-    std::optional<Customer> customer;
-    if (const KeptLists *kept = m_context.api.keptLists(); kept && m_customerId && m_context.store.companyId()) {
-        if (const auto customers = kept->records<Customer>(*m_context.store.companyId(), KeptLists::List::Customers)) {
-            for (const Customer &c : customers->rows)
-                if (c.id == m_customerId)
-                    customer = c;
-        }
-    }
-    sale.fiscalSale = localSale(*m_cart, m_catalogue, paid, m_paymentMethods, {sale.total, sale.subtotal, sale.discount},
-                                customer ? &*customer : nullptr);
+    sale.fiscalSale = localSale(*m_cart, m_catalogue, paid, m_paymentMethods, {sale.total, sale.subtotal, sale.discount});
     for (const LedgerPayment &p : m_ledger.payments())
         sale.paidInCash = sale.paidInCash || p.isCash();
     // The sale outlives this screen: its controller goes to the navigator until the sale is
